@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "dac/ODBCStatement.h"
 
 #include "dac/ODBCConnection.h"
 #include "tests/dac/FakeODBC.h"
@@ -29,6 +33,12 @@ SQLRETURN TransactionState(SQLHDBC, SQLINTEGER, SQLPOINTER value, SQLINTEGER, SQ
   return SQL_SUCCESS;
 }
 SQLRETURN LostEndTran(SQLSMALLINT, SQLHANDLE, SQLSMALLINT) { return SQL_ERROR; }
+SQLRETURN LostCloseCursor(SQLHSTMT) { return SQL_ERROR; }
+std::vector<SQLUSMALLINT> g_freeStmt;
+SQLRETURN RecordedFreeStmt(SQLHSTMT, SQLUSMALLINT option) {
+  g_freeStmt.push_back(option);
+  return SQL_SUCCESS;
+}
 
 class ODBCDropped : public ::testing::Test {
  protected:
@@ -37,6 +47,7 @@ class ODBCDropped : public ::testing::Test {
     fake::State().diags = {{"08S01", 0, "server closed the connection unexpectedly"}};
     g_disconnects = 0;
     g_inTransaction = false;
+    g_freeStmt.clear();
   }
 };
 
@@ -71,6 +82,28 @@ TEST_F(ODBCDropped, EnvironmentOutlivesAConnectionThatCannotDisconnect) {
   g_inTransaction = true;  // the server goes away mid-transaction
   EXPECT_NO_THROW(environment.reset());
   EXPECT_EQ(outside.Environment(), nullptr);
+}
+
+TEST_F(ODBCDropped, AFailedCursorCloseStillUnbindsAndLeavesTheCursorClosed) {
+  TODBCFunctions table = fake::FakeODBCTable();
+  table.SQLCloseCursor = LostCloseCursor;
+  table.SQLFreeStmt = RecordedFreeStmt;
+  const fake::TFakeODBCOverride override(table);
+  fake::State().columns = {{"n", SQL_INTEGER, 10}};
+  fake::State().rows = {{std::string(4, '\0')}, {std::string(4, '\0')}};
+  TODBCConnection connection;
+  connection.LoginPrompt = false;
+  connection.SetParams({"DSN=fake"});
+  TODBCStatement statement;
+  statement.SetConnection(&connection);
+  statement.SetSQL("select n from t");
+  statement.Execute();
+  ASSERT_TRUE(statement.Cursor().Active());
+  EXPECT_THROW(statement.Close(), EODBCError);
+  EXPECT_EQ(g_freeStmt, std::vector<SQLUSMALLINT>{SQL_UNBIND});
+  EXPECT_FALSE(statement.Cursor().Active());
+  EXPECT_EQ(statement.Cursor().Columns().Count(), 0);
+  EXPECT_THROW(statement.Cursor().Next(), EDatabaseError);
 }
 
 }  // namespace
