@@ -9,7 +9,8 @@
 
 namespace imp {
 
-std::atomic<bool> DialectRulesEnabled{false};
+// On from start-up; tests switch it off around what they check.
+std::atomic<bool> DialectRulesEnabled{true};
 
 namespace {
 

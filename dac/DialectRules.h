@@ -40,7 +40,7 @@ struct TBuiltInDialectRule {
   std::int32_t count;
 };
 
-// While off, ConvertParamMarkers applies no rule. Switched on at start-up.
+// While off, ConvertParamMarkers applies no rule. On from start-up.
 extern std::atomic<bool> DialectRulesEnabled;
 
 // Replaces Dest and count of the rule (driver, Source) in place, else appends a new rule.
