@@ -187,6 +187,16 @@ TEST_F(DACPool, NewConnectionsNeedAConnectedOwner) {
   EXPECT_EQ(events, 1);
 }
 
+TEST_F(DACPool, AThrowingNewConnectionHandlerFreesItsSlot) {
+  db.OnNewConnection = [](TODBCConnection&) { throw EDatabaseError("refused"); };
+  db.Open();
+  EXPECT_THROW(db.Pool().GetConnection(nullptr), EDatabaseError);
+  EXPECT_EQ(db.Pool().Count(), 0);
+  db.OnNewConnection = nullptr;
+  db.Pool().GetConnection(nullptr);
+  EXPECT_EQ(db.Pool().Count(), 1);
+}
+
 TEST_F(DACPool, FailedStatisticsRollBackTheSecondConnectionBeforeItGoesBack) {
   db.Open();
   TDACTransaction transaction;
