@@ -125,7 +125,6 @@ void TODBCConnection::SetLoginTimeOut(std::uint32_t value) {
   const std::lock_guard guard(lock_);
   RequireClosed();
   loginTimeOut_ = value;
-  loginTimeOutUpdated_ = true;
 }
 
 void TODBCConnection::DoConnect() {
@@ -156,12 +155,11 @@ void TODBCConnection::DoConnect() {
         environment_->Handle());
   bool connected = false;
   try {
-    if (loginTimeOutUpdated_) {
-      Check(ODBC().SQLSetConnectAttr(
-                dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeOut_)), SQL_IS_UINTEGER),
-            SQL_HANDLE_DBC, dbc);
-    }
+    // A server that takes the connection and never answers must not hang the program.
+    Check(ODBC().SQLSetConnectAttr(
+              dbc, SQL_ATTR_LOGIN_TIMEOUT,
+              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeOut_)), SQL_IS_UINTEGER),
+          SQL_HANDLE_DBC, dbc);
     std::string text = ParamsToConnectString(params);
     // Room for the completed string; a longer one is not split into Params.
     std::vector<SQLCHAR> completed(4096, 0);
