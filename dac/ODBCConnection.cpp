@@ -147,7 +147,10 @@ void TODBCConnection::DoConnect() {
         throw EDatabaseError("Operation cancelled at user's request");
       }
       SetParamValue(params, "UID", user);
-      SetParamValue(params, "PWD", password);
+      // A typed password is literal text; one left as the parameters gave it stays as is.
+      if (password != ParamValue(params, "PWD")) {
+        SetParamValue(params, "PWD", BraceConnectValue(password));
+      }
     }
   }
   SQLHDBC dbc = SQL_NULL_HDBC;
