@@ -172,7 +172,10 @@ void TCVMessageFRM::Prepare(const std::string& caption, const std::string& heade
   if (!IsBlank(caption)) setWindowTitle(QString::fromStdString(caption));
   std::string shown = header;
   if (IsBlank(header)) shown = e != nullptr ? e->what() : detail;
-  header_label_->setText(QString::fromStdString(shown));
+  // Line breaks that end the message would only add blank lines below the header.
+  QString header_text = QString::fromStdString(shown);
+  while (header_text.endsWith('\n') || header_text.endsWith('\r')) header_text.chop(1);
+  header_label_->setText(header_text);
 
   QStringList lines{kRule};
   if (type_ == TMsgType::mtError && e != nullptr) {
@@ -230,7 +233,11 @@ void TCVMessageFRM::FitToText() {
   const int width = std::min(std::max({kWidth, words, TitleWidth(windowTitle())}), widest);
   // As high as the header needs beside the icon, up to half the screen; beyond, it scrolls.
   const int text = header_label_->heightForWidth(width - kHeaderChrome);
-  back_height_ = std::min(std::max(kIconSize, text) + 2 * kBackMargin, screen.height() / 2);
+  const int needed = std::max(kIconSize, text) + 2 * kBackMargin;
+  const bool scrolls = needed > screen.height() / 2;
+  header_area_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded
+                                                   : Qt::ScrollBarAlwaysOff);
+  back_height_ = scrolls ? screen.height() / 2 : needed;
   back_panel_->setFixedHeight(back_height_);
   setMinimumSize(0, 0);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);

@@ -115,6 +115,10 @@ TEST(CVMessage, HeaderShowsWholeWithoutBlankBandOrBrokenPath) {
       {"one line", "Database not defined", false},
       {"path", "Cannot create file " + path + ". Not a directory", false},
       {"long message", long_text, false},
+      {"driver message ending in a line break",
+       "connection to server at \"127.0.0.1\", port 26565 failed: FATAL:  database "
+       "\"nosuchdb\" does not exist\n\nSQLSTATE : 08001\nNative error code: 101\n",
+       false},
       {"message beyond half the screen", huge_text, true},
   };
   for (const Case& c : cases) {
@@ -130,6 +134,7 @@ TEST(CVMessage, HeaderShowsWholeWithoutBlankBandOrBrokenPath) {
     // No blank band: the panel is as high as the icon or the text, with its margins.
     if (!c.scrolls) {
       EXPECT_EQ(back, std::max(48, text) + 8);
+      EXPECT_GE(area->viewport()->height(), text);
     }
     EXPECT_EQ(area->verticalScrollBar()->maximum() > 0, c.scrolls);
     for (const QString& word : c.header.split(' ', Qt::SkipEmptyParts)) {
