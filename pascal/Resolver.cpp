@@ -53,16 +53,19 @@ std::unique_ptr<TProgram> TResolver::Resolve(const SProgram& source) {
   program_ = std::make_unique<TProgram>();
   program_->Name = source.Name;
   Declarations(source.Decls, true);
-  for (const SRoutine& r : source.Routines) {
+  // A routine whose heading failed (an unknown type, a name taken) has no symbol to define.
+  std::vector<bool> declared(source.Routines.size(), false);
+  for (std::size_t i = 0; i < source.Routines.size(); ++i) {
     try {
-      DeclareRoutine(r);
+      DeclareRoutine(source.Routines[i]);
+      declared[i] = true;
     } catch (const ECompileError& e) {
       Report(e);
     }
   }
-  for (const SRoutine& r : source.Routines) {
+  for (std::size_t i = 0; i < source.Routines.size(); ++i) {
     try {
-      if (!r.Forward) DefineRoutine(r);
+      if (declared[i] && !source.Routines[i].Forward) DefineRoutine(source.Routines[i]);
     } catch (const ECompileError& e) {
       Report(e);
     }
