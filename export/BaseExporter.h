@@ -92,6 +92,8 @@ class TBaseExporter {
   void SaveLinesToFile(const TStringList& lines, std::string_view file_name, int count) const;
   // Uploads the lines of one output under name; range numbers the writer's lines.
   void UploadLines(const TStringList& lines, std::string_view name, THttpLineRange& range) const;
+  // Whether output files are LF lines in the code page (FILEFORMAT "unix").
+  bool UnixFormatOutput() const { return UnixFormat; }
 
  protected:
   TSectionPos conf;
