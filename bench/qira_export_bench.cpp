@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path root =
       std::filesystem::temp_directory_path() / ("imp_qira_bench_" + std::to_string(getpid()));
   const std::filesystem::path output = root / "output";
-  const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
+  const std::filesystem::path source = IMP_SOURCE_ROOT;
   int status = 0;
   try {
     std::filesystem::create_directories(output);
