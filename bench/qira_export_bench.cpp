@@ -106,6 +106,14 @@ std::string DataSetQuery(const std::string& script) {
   return sql;
 }
 
+// User and system CPU time of this process so far.
+double CpuSeconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 long PeakResidentKiB() {
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
@@ -165,8 +173,10 @@ int main(int argc, char** argv) {
     imp::TStringList productOnly;
     productOnly.Add(scripts[productScript]);
     const auto productStarted = std::chrono::steady_clock::now();
+    const double productCpuStart = CpuSeconds();
     facade.Execute(imp::TStringList(), productOnly);
     const double productSeconds = Seconds(productStarted);
+    const double productCpu = CpuSeconds() - productCpuStart;
 
     double copySeconds = 0;
     double productCopySeconds = 0;
@@ -183,8 +193,10 @@ int main(int argc, char** argv) {
     std::printf("seven-file export: %d lines in %.2f s; \\copy of the seven dataset queries "
                 "%.2f s; ratio %.2f\n",
                 rows, exportSeconds, copySeconds, exportSeconds / copySeconds);
-    std::printf("product file alone: %.2f s; \\copy of its query %.2f s; ratio %.2f\n",
-                productSeconds, productCopySeconds, productSeconds / productCopySeconds);
+    std::printf("product file alone: %.2f s (%.2f s of it the program's CPU); \\copy of its "
+                "query %.2f s; ratio %.2f\n",
+                productSeconds, productCpu, productCopySeconds,
+                productSeconds / productCopySeconds);
     std::printf("peak resident memory: %.1f MiB\n", PeakResidentKiB() / 1024.0);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "failed: %s\n", e.what());

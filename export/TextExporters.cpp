@@ -28,11 +28,11 @@ bool IsTopLevel(const TComponent* component) {
 struct TLineSink {
   TStringList* list = nullptr;
   std::function<TLineFileWriter&()> file;
-  void Add(std::string line) const {
+  void Add(const std::string& line) const {
     if (file) {
       file().Add(line);
     } else {
-      list->Add(std::move(line));
+      list->Add(line);
     }
   }
 };
@@ -44,7 +44,8 @@ void AppendTableLines(const TBaseExporter& writer, const TLineSink& lines,
                       const TReportDataModuleEx& module, int index) {
   TDataSet& data_set = *static_cast<TDataSet*>(module.Components(index));
   const std::string detail_key = "D" + data_set.Name().substr(1);
-  const std::string line_template = writer.GetLineTemplate(data_set);
+  const TCompiledTemplate line_template =
+      writer.CompileTemplate(writer.GetLineTemplate(data_set), &data_set);
   std::vector<int> details;
   for (int j = index + 1; j < module.ComponentCount(); ++j) {
     const TComponent* component = module.Components(j);
@@ -54,10 +55,12 @@ void AppendTableLines(const TBaseExporter& writer, const TLineSink& lines,
   }
   TConstArray row;
   InitConstArray(data_set, row);
+  std::string line;
   data_set.First();
   while (!data_set.Eof()) {
     FillConstArray(data_set, row);
-    lines.Add(writer.ExpandTemplate(line_template, row, &data_set));
+    writer.ExpandTemplate(line_template, row, line);
+    lines.Add(line);
     for (const int j : details) AppendTableLines(writer, lines, module, j);
     data_set.Next();
   }
