@@ -243,7 +243,8 @@ void TBOEdit::Change() {
   // Texts written here change the text again; limits that leave no number between them
   // would otherwise bounce for ever.
   constexpr int kMaxDepth = 8;
-  if (FKind != eekNone && change_depth_ < kMaxDepth) {
+  if (!formatted_) shows_formatted_ = false;
+  if (FKind != eekNone && !formatted_ && change_depth_ < kMaxDepth) {
     ++change_depth_;
     struct TDepth {
       int& d;
@@ -295,6 +296,7 @@ void TBOEdit::SetValue(const Variant& value) {
 }
 
 Variant TBOEdit::Value() const {
+  if (shows_formatted_) return FValue;
   std::string t = text().toStdString();
   switch (FKind) {
     case eekFloat:
@@ -311,22 +313,30 @@ Variant TBOEdit::Value() const {
   return 0;
 }
 
-void TBOEdit::ValidText() {
-  if (FKind == eekNone) return;
+double TBOEdit::CleanedNumber() const {
+  // A formatted text may hold thousands separators that no reader takes; it shows FValue.
+  if (shows_formatted_) return FValue.AsDouble();
   std::string t = text().toStdString();
   if (FKind == eekFloat) CleanFloatText(t);
   else CleanIntText(t, FKind == eekInteger ? 32 : 64);
-  SetValue(ReadNumber(t));
+  return ReadNumber(t);
+}
+
+void TBOEdit::ValidText() {
+  if (FKind == eekNone) return;
+  SetValue(CleanedNumber());
   setText(QString::fromStdString(FloatText(Value().AsDouble())));
 }
 
 void TBOEdit::FormatText() {
   if (FKind != eekFloat) return;
-  std::string t = text().toStdString();
-  CleanFloatText(t);
-  SetValue(ReadNumber(t));
+  SetValue(CleanedNumber());
   const double v = FValue.AsDouble();
+  // The typing filter would cut a thousands separator out of the formatted number.
+  formatted_ = true;
   setText(QString::fromStdString(FFormat.empty() ? FloatText(v) : imp::FormatFloat(FFormat, v)));
+  formatted_ = false;
+  shows_formatted_ = !FFormat.empty();
 }
 
 void TBOEdit::PlaneText() {

@@ -57,6 +57,8 @@ class TBOEdit : public QLineEdit {
 
  private:
   int CheckLimits(double value) const;
+  // The number that the text stands for, as the cleaner of the kind reads it.
+  double CleanedNumber() const;
   void SetTextAtEnd(const std::string& text);
 
   TKind FKind = eekNone;
@@ -69,6 +71,8 @@ class TBOEdit : public QLineEdit {
   bool FFormatOnExit = false;
   bool FPlaneOnEnter = false;
   int change_depth_ = 0;  // nesting of Change through the texts it writes
+  bool formatted_ = false;        // the formatted text is written as it is, unfiltered
+  bool shows_formatted_ = false;  // the text is FValue formatted with Format
 };
 
 }  // namespace imp
