@@ -105,8 +105,9 @@ TZULDateTimePicker::TZULDateTimePicker(QWidget* parent) : QDateTimeEdit(parent) 
   FShortTimeFormat = ShortTimeFormatOf(FLongTimeFormat);
   FShowWeekNumbers = false;
   mask_ = new TEmptyDateMask(this);
-  setDateTime(ToQDateTime(0));
-  connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { UpdateMask(); });
+  value_ = ToQDateTime(0);
+  connect(this, &QDateTimeEdit::dateTimeChanged, this,
+          [this](const QDateTime& shown) { DisplayChanged(shown); });
   RecreateWnd();
 }
 
@@ -155,7 +156,10 @@ std::string TZULDateTimePicker::ActiveFormat() const {
 
 void TZULDateTimePicker::RecreateWnd() {
   const std::string format = ActiveFormat();
+  syncing_ = true;
   if (!format.empty()) setDisplayFormat(ToQtFormat(format));
+  syncing_ = false;
+  ShowValue();
   setCalendarPopup(date_mode_ == dmComboBox);
   if (calendarPopup()) calendarWidget()->installEventFilter(this);
   UpdateMask();
@@ -215,9 +219,30 @@ void TZULDateTimePicker::SetZeroDateisNull(bool value) {
   UpdateMask();
 }
 
-TDateTime TZULDateTimePicker::DateTime() const { return FromQDateTime(dateTime()); }
+TDateTime TZULDateTimePicker::DateTime() const { return FromQDateTime(value_); }
 
-void TZULDateTimePicker::SetDateTime(TDateTime value) { setDateTime(ToQDateTime(value)); }
+void TZULDateTimePicker::SetDateTime(TDateTime value) {
+  value_ = ToQDateTime(value);
+  ShowValue();
+}
+
+void TZULDateTimePicker::ShowValue() {
+  syncing_ = true;
+  setDateTime(value_);
+  syncing_ = false;
+  UpdateMask();
+}
+
+void TZULDateTimePicker::DisplayChanged(const QDateTime& shown) {
+  if (!syncing_) {
+    // The user edited the shown sections; the others keep their part of the value.
+    const QDateTimeEdit::Sections sections = displayedSections();
+    const QDate date = (sections & QDateTimeEdit::DateSections_Mask) ? shown.date() : value_.date();
+    const QTime time = (sections & QDateTimeEdit::TimeSections_Mask) ? shown.time() : value_.time();
+    value_ = QDateTime(date, time, Qt::UTC);
+  }
+  UpdateMask();
+}
 
 bool TZULDateTimePicker::ShowsEmptyDate() const {
   return kind_ == dtkDate && FZeroDateisNull && std::trunc(DateTime()) == 0;

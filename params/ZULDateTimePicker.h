@@ -67,6 +67,8 @@ class TZULDateTimePicker : public QDateTimeEdit {
   void RecreateWnd();
   void UpdateMask();
   void PrepareCalendar();
+  void ShowValue();
+  void DisplayChanged(const QDateTime& shown);
 
   std::string FLongDateFormat;
   std::string FLongTimeFormat;
@@ -79,6 +81,10 @@ class TZULDateTimePicker : public QDateTimeEdit {
   TDateTimeKind kind_ = dtkDate;
   TDTDateMode date_mode_ = dmComboBox;
   QWidget* mask_ = nullptr;  // paints the empty date over the zero date
+  // The whole value: the display shows only the sections of its format, which may leave
+  // out the time or the date.
+  QDateTime value_;
+  bool syncing_ = false;
 };
 
 }  // namespace imp
