@@ -114,12 +114,15 @@ void TXMLParamsLoader::DestroyControls() {
 }
 
 void TXMLParamsLoader::FreeBaseParam(QObject* comp) {
-  const QObjectList children = comp->children();
+  // An editor takes its box along, which may come later in the list: hold them weakly.
+  std::vector<QPointer<QObject>> children;
+  for (QObject* child : comp->children()) children.emplace_back(child);
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    if (auto* param = dynamic_cast<TBaseParam*>(*it))
+    if (it->isNull()) continue;
+    if (auto* param = dynamic_cast<TBaseParam*>(it->data()))
       delete param;
     else if (!(*it)->children().isEmpty())
-      FreeBaseParam(*it);
+      FreeBaseParam(it->data());
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QWidget>
 #include <string>
@@ -112,13 +113,25 @@ TEST_F(XMLParamsLoaderTest, WritesEveryKindWithItsElement) {
       {"combotree first root", Param("CT", "combotree", kTree), Member("CT", "string", "1")},
       {"combotree default", Param("CD", "combotree", kTree + "<defaultvalue>3</defaultvalue>\r\n"),
        Member("CD", "string", "3")},
-      {"empty integer", Param("E", "integer"), Member("E", "int", "")},
+      {"integer without default", Param("E", "integer"), Member("E", "int", "0")},
       {"empty string", Param("ES", "string"), Member("ES", "string", "")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Values(Params(c.param)), Struct({c.member}));
   }
+}
+
+TEST_F(XMLParamsLoaderTest, AnEmptiedEditGivesAnEmptyElement) {
+  Build(Params(Param("I", "integer", "<defaultvalue>4</defaultvalue>\r\n") + Param("S", "string")));
+  auto* edit = dynamic_cast<QLineEdit*>(loader_->ParamsList()[0].BaseParam->Component());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text().toStdString(), "4");
+  edit->setText(" ");
+  TStringList lines;
+  loader_->ReadParams(lines);
+  EXPECT_EQ(lines[1], Member("I", "int", ""));
+  EXPECT_EQ(lines[2], Member("S", "string", ""));
 }
 
 TEST_F(XMLParamsLoaderTest, AGroupPageThatIsNotActiveGivesEmptyValues) {
@@ -176,9 +189,8 @@ TEST_F(XMLParamsLoaderTest, SizeReplacesTheComputedWidthOrHeight) {
     std::string size;
     QSize expected;
   };
-  // One edit 100 wide at 10,20; its height follows the edit.
-  Build(Params(Param("P", "string")));
-  const int edit_height = loader_->Size().height();
+  // One edit at 10,20 without w and h keeps the size it was made with, 100 x 40.
+  const int edit_height = 40;
   const std::string edit =
       "<param>\r\n<name>P</name>\r\n<type>string</type>\r\n<x>10</x>\r\n<y>20</y>\r\n</param>\r\n";
   const std::vector<Case> cases = {
