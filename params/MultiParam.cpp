@@ -1,6 +1,7 @@
 #include "params/MultiParam.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -23,10 +24,12 @@ class TCheckListModel : public TDataSetTableModel {
  public:
   TCheckListModel(QObject* parent, TDataSet& table) : TDataSetTableModel(parent), table_(table) {}
 
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    Qt::ItemFlags flags = TDataSetTableModel::flags(index);
-    if (index.column() == 0) flags |= Qt::ItemIsUserCheckable;
-    return flags;
+  // The view draws the check box; clicks and Space go through Toggle, on the whole cell.
+  void Toggle(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    const Variant value = Value(row, "CHECKED");
+    const bool checked = !value.IsClear() && value.AsBoolean();
+    setData(index(row, 0), checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (index.column() != 0) return TDataSetTableModel::data(index, role);
@@ -124,10 +127,10 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
   PlaceControl(FGrid, 5, grid_top, FPanel->width() - 10,
                FPanel->height() - FFilterEdit->height() - grid_top - 8, kAnchorsAll);
   WatchExit(FGrid);
-  connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) {
-            if (current.isValid()) DBView->GotoRow(current.row());
-          });
+  FGrid->installEventFilter(this);
+  connect(FGrid, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    if (index.column() == 0) DBView->Toggle(index.row());
+  });
   FComponent = FGrid;
 
   FilterDataSet = new TDataSetFilter(this);
@@ -143,8 +146,13 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
     SetAnchors(button, akTop | akRight | akBottom);
     button->hide();
   }
-  connect(FMoveUp, &QToolButton::clicked, this, [this] { SwapRows(-1); });
-  connect(FMoveDown, &QToolButton::clicked, this, [this] { SwapRows(1); });
+  // The grid's current row is the data set's current one when a row moves.
+  const auto move = [this](int delta) {
+    if (FGrid->currentIndex().isValid()) DBView->GotoRow(FGrid->currentIndex().row());
+    SwapRows(delta);
+  };
+  connect(FMoveUp, &QToolButton::clicked, this, [move] { move(-1); });
+  connect(FMoveDown, &QToolButton::clicked, this, [move] { move(1); });
   SetParent(owner);
 }
 
@@ -347,6 +355,15 @@ std::string TDACParamMulti::GetExpression() {
   const std::string text = Trim(VarToStr(GetValue()));
   if (text.empty()) return {};
   return FFieldName + " IN (" + text + " )";
+}
+
+bool TDACParamMulti::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FGrid && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+    DBView->Toggle(FGrid->currentIndex().row());
+    return true;
+  }
+  return false;
 }
 
 void TDACParamMulti::Refresh() { SetValues(FValues); }

@@ -58,6 +58,10 @@ class TDACParamMulti : public TBaseParam {
   QWidget* ButtonsPanel() const { return FButtonsPanel; }
   TDataSetFilter* Filter() const { return FilterDataSet; }
 
+ protected:
+  // Space on the grid ticks or clears the current row.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void ArrangeControls();
   void ButtonClick(QToolButton* button);
