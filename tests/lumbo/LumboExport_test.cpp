@@ -51,15 +51,14 @@ std::string Joined(const std::vector<std::string>& statements) {
 class LumboExport : public ::testing::Test {
  protected:
   LumboExport() {
-    testing::WriteText(settingsFile_,
-                       "[ODBCMSSQL]\nDriver=FreeTDS\nPort=1433\nTDS_Version=7.4\n");
+    testing::WriteText(settingsFile_, "[ODBCMSSQL]\nDriver=FreeTDS\nPort=1433\nTDS_Version=7.4\n");
     SettingsLocation().ExplicitFileName = settingsFile_;
   }
   ~LumboExport() override { SettingsLocation() = savedLocation_; }
 
   std::unique_ptr<TExportScriptInterface> MakeInterface() {
-    auto facade = std::make_unique<TExportScriptInterface>(
-        "", "", 1, "sql.example", "lumbo", 0, "", "", lumbo::LumboProfile().RunProfile);
+    auto facade = std::make_unique<TExportScriptInterface>("", "", 1, "sql.example", "lumbo", 0, "",
+                                                           "", lumbo::LumboProfile().RunProfile);
     facade->OutputDir = output_.string();
     facade->DataIni = EncodeDate(2026, 3, 1);
     facade->DataFim = EncodeDate(2026, 3, 7);

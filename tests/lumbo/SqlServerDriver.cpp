@@ -56,9 +56,9 @@ SQLRETURN DriverConnect(SQLHDBC, SQLHWND, SQLCHAR* in, SQLSMALLINT, SQLCHAR* out
 }
 SQLRETURN Disconnect(SQLHDBC) { return SQL_SUCCESS; }
 SQLRETURN GetInfo(SQLHDBC, SQLUSMALLINT info, SQLPOINTER value, SQLSMALLINT, SQLSMALLINT* length) {
-  const std::string text = info == SQL_DRIVER_NAME  ? g_driver->DriverName
-                           : info == SQL_DBMS_NAME  ? "Microsoft SQL Server"
-                           : info == SQL_DRIVER_VER ? "01.04.0000"
+  const std::string text = info == SQL_DRIVER_NAME             ? g_driver->DriverName
+                           : info == SQL_DBMS_NAME             ? "Microsoft SQL Server"
+                           : info == SQL_DRIVER_VER            ? "01.04.0000"
                            : info == SQL_SEARCH_PATTERN_ESCAPE ? "\\"
                                                                : "";
   std::strcpy(static_cast<char*>(value), text.c_str());
@@ -73,9 +73,9 @@ SQLRETURN SetConnectAttr(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER) { return S
 SQLRETURN EndTran(SQLSMALLINT, SQLHANDLE, SQLSMALLINT) { return SQL_SUCCESS; }
 SQLRETURN GetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT n, SQLCHAR* state,
                      SQLINTEGER* native, SQLCHAR* text, SQLSMALLINT, SQLSMALLINT* length) {
-  const std::vector<fake::Diag>& diags =
-      type == SQL_HANDLE_STMT && g_statements.count(handle) != 0 ? Stmt(handle).diags
-                                                                 : g_connectDiags;
+  const std::vector<fake::Diag>& diags = type == SQL_HANDLE_STMT && g_statements.count(handle) != 0
+                                             ? Stmt(handle).diags
+                                             : g_connectDiags;
   if (n < 1 || static_cast<std::size_t>(n) > diags.size()) return SQL_NO_DATA;
   const fake::Diag& d = diags[static_cast<std::size_t>(n - 1)];
   std::strcpy(reinterpret_cast<char*>(state), d.state.c_str());
@@ -98,9 +98,9 @@ SQLSMALLINT CountMarkers(const std::string& sql) {
 
 SQLRETURN Prepare(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) {
   TStatement& s = Stmt(handle);
-  s.sql = length == SQL_NTS ? std::string(reinterpret_cast<const char*>(text))
-                            : std::string(reinterpret_cast<const char*>(text),
-                                          static_cast<std::size_t>(length));
+  s.sql = length == SQL_NTS
+              ? std::string(reinterpret_cast<const char*>(text))
+              : std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
   return SQL_SUCCESS;
 }
 SQLRETURN NumParams(SQLHSTMT handle, SQLSMALLINT* count) {
