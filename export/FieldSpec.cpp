@@ -45,6 +45,19 @@ std::size_t CodePointCount(std::string_view text) {
   return count;
 }
 
+// A value's line breaks become blanks (one each, so widths hold): a record stays one line.
+void BlankLineBreaks(std::string& text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+}
+
+// An unquoted separated value loses its separators to blanks: a field stays one field.
+void BlankSeparators(std::string& text, char16_t separator) {
+  const std::string mark = CharText(separator);
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+    text.replace(at, mark.size(), " ");
+}
+
 bool IsDateLetter(char c) { return c == 'K' || c == 'T' || c == 'k' || c == 't'; }
 
 // A spec may name its field where the index belongs ("sNAME:-40"): the name is replaced
@@ -142,7 +155,9 @@ std::string TFieldSpecFormatter::DateSpec(std::string_view spec, const TConstArr
     }
     text = FormatDateTime(format, value.IsFloat() ? value.AsDouble() : Now());
   }
+  BlankLineBreaks(text);
   if (!Separated()) return text;
+  BlankSeparators(text, Separator);
   std::string result = Trim(text);
   AppendUtf8(result, Separator);
   return result;
@@ -155,6 +170,7 @@ std::string TFieldSpecFormatter::ValueSpec(std::string_view spec, const TConstAr
   const char letter = spec.front();
   std::string text = Format("%" + std::string(spec.substr(1)) + letter,
                             std::span<const Variant>(values.data(), values.size()));
+  BlankLineBreaks(text);
   if (!Separated()) {
     // Upper-case letters pad with zeros; they stand before a sign ("00-42").
     if (letter < 'a' || letter > 'z')
@@ -175,6 +191,7 @@ std::string TFieldSpecFormatter::ValueSpec(std::string_view spec, const TConstAr
     result += Trim(text);
     AppendUtf8(result, StringDelimiter);
   } else {
+    BlankSeparators(text, Separator);
     result = Trim(text);
   }
   AppendUtf8(result, Separator);
