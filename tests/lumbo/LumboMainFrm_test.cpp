@@ -22,7 +22,7 @@
 namespace imp {
 namespace {
 
-const std::filesystem::path kExpected = std::filesystem::path(__FILE__).parent_path() / "expected";
+const std::filesystem::path kExpected = std::filesystem::path(IMP_SOURCE_ROOT) / "tests/lumbo/expected";
 
 template <typename TWidget>
 TWidget* Find(const QWidget& window, const char* name) {

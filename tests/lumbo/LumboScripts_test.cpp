@@ -17,8 +17,7 @@
 namespace imp {
 namespace {
 
-const std::filesystem::path kRoot =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+const std::filesystem::path kRoot = IMP_SOURCE_ROOT;
 
 std::string ReadFile(const std::filesystem::path& path) {
   EXPECT_TRUE(std::filesystem::exists(path)) << path;
