@@ -226,7 +226,7 @@ select cast(rank() over (order by c.nome asc) as varchar(6)) as code,
              cast(c.nome as varchar(40)) as name,
              cast(c.morada as varchar(35)) as address,
              cast('' as varchar(30)) as city,
-             cast(isnull(c.codpostal, '') + isnull(c.codpostal1, '') as varchar(25)) as postal_code,
+             cast(isnull(cast(c.codpostal as varchar(25)), '') + isnull(cast(c.codpostal1 as varchar(25)), '') as varchar(25)) as postal_code,
              cast(c.telefone as varchar(20)) as phone,
              cast(c.fax as varchar(20)) as fax,
              cast(c.contribuinte as varchar(20)) as tax_number,
@@ -239,7 +239,7 @@ select cast(rank() over (order by c.nome asc) as varchar(6)) as code,
              cast('0,00' as varchar(13)) as total_credit,
              cast('0,00' as varchar(13)) as total_debt,
              cast('0,00' as varchar(13)) as balance,
-             cast(case when c.datanascimento = '1899-12-30 00:00:00.000'
+             cast(case when c.datanascimento = '1899-12-30T00:00:00.000'
                        then ''
                        else CONVERT(varchar(10),c.datanascimento,103)
                   end as varchar(10)) as birth_date,
