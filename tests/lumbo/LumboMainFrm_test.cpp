@@ -22,7 +22,8 @@
 namespace imp {
 namespace {
 
-const std::filesystem::path kExpected = std::filesystem::path(IMP_SOURCE_ROOT) / "tests/lumbo/expected";
+const std::filesystem::path kExpected =
+    std::filesystem::path(IMP_SOURCE_ROOT) / "tests/lumbo/expected";
 
 template <typename TWidget>
 TWidget* Find(const QWidget& window, const char* name) {
@@ -89,6 +90,22 @@ TEST(LumboMainFrm, ShowsSqlServerForcedAndTheSourceTypeChoice) {
   EXPECT_TRUE(window.close());
   EXPECT_EQ(settings.Read("DATABASE", "TYPE"), "1");
   EXPECT_TRUE(settings.ui.Messages.empty());
+}
+
+TEST(LumboMainFrm, StartUpWithTypeThreeConnectsAsSqlServerWritingOnlyTheRunSections) {
+  lumbotest::TSqlServerDriver driver;
+  driver.Answers = lumbotest::LumboAnswers(true, false);
+  const apptest::TAppSettings settings("[DATABASE]\nTYPE=3\nSERVER=sql.example\nDATABASE=lumbo\n");
+  TMainFrm window(lumbo::LumboProfile());
+  window.show();
+
+  ASSERT_TRUE(settings.ui.Messages.empty()) << settings.ui.Messages[0].ExceptionMessage;
+  ASSERT_NE(window.ExportScriptInterface(), nullptr);
+  EXPECT_EQ(window.ExportScriptInterface()->Type_SourceDB, 1);
+  ASSERT_EQ(driver.ConnectStrings.size(), 1u);
+  EXPECT_NE(driver.ConnectStrings[0].find("Driver=SQL Native Client"), std::string::npos);
+  // The script list's connection writes its two sections; "Test" has not run.
+  ExpectSections(false);
 }
 
 TEST(LumboMainFrm, TestWritesThreeSectionsAndReportsAnUnreachableServer) {
