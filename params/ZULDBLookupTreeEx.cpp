@@ -189,6 +189,8 @@ void TZULDBLookupTreeEx::Select(const Variant& Value) {
        node = tree->GetNextNode(node)) {
     const Variant id = NodeID(node);
     if (!id.IsNull() && !Value.IsClear() && id == Value) {
+      // The focused node is shown: its parents open, and so does its whole subtree.
+      for (QTreeWidgetItem* p = node->parent(); p != nullptr; p = p->parent()) p->setExpanded(true);
       tree->setCurrentItem(node);
       node->setSelected(true);
       ExpandSubtree(node);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "dac/ZULMemTable.h"
+#include "dac/DACComponents.h"
 #include "rtl/Exception.h"
+#include "tests/dac/DACSupport.h"
 
 namespace imp {
 namespace {
@@ -218,6 +220,30 @@ TEST(ZULTreeView, ExpandsByToggleAndToANodesLevel) {
   EXPECT_TRUE(Find(tree, "B")->isExpanded());
   EXPECT_FALSE(Find(tree, "C")->isExpanded());
   EXPECT_TRUE(Find(tree, "E")->isExpanded());
+}
+
+}  // namespace
+}  // namespace imp
+
+namespace imp {
+namespace {
+
+TEST(ZULTreeViewPg, LoadsFromAStatementFromItsCurrentRow) {
+  IMP_REQUIRE_PG(pg);
+  pgtest::TPgDatabase db(pg);
+  db->Open();
+  TDACSQL statement;
+  statement.SetDatabase(&*db);
+  statement.SetSQL(
+      "select * from (values (0, cast(null as integer), cast('skipped' as varchar(20))),"
+      " (1, null, 'Root'), (2, 1, 'Child'), (3, 1, 'Another')) as t(id, parent_id, text)"
+      " order by id");
+  statement.ExecQuery();
+  statement.Next();  // the first row is already read
+  TZULTreeView tree;
+  tree.LoadFromDACSQL(&statement, "id", "parent_id", "text", "");
+  EXPECT_EQ(Shape(tree.RootNode()), "Root[Another,Child]");
+  EXPECT_EQ(TZULTreeView::GetNode(tree.topLevelItem(0))->DBInfo()->RECORD_NO, 0u);
 }
 
 }  // namespace
