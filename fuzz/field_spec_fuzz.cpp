@@ -37,13 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char16_t separators[] = {0, u';', u',', u'\t', u'\u00A7'};
   formatter.Separator = separators[data[0] % 5];
   formatter.StringDelimiter = (data[0] & 0x80) != 0 ? u'"' : (data[0] & 0x40) != 0 ? u'\'' : 0;
-  const imp::TConstArray row = {imp::Variant(42),
-                                imp::Variant(std::string("a\"b;\r\nc\xC3\xA9")),
-                                imp::Variant(12.5),
-                                imp::Variant(45351.604166),
-                                imp::Variant(0.0),
-                                imp::Variant(std::int64_t{-9007199254740993}),
-                                imp::Variant(std::string())};
+  const imp::TConstArray row = {
+      imp::Variant(42),           imp::Variant(std::string("a\"b;\r\nc\xC3\xA9")),
+      imp::Variant(12.5),         imp::Variant(45351.604166),
+      imp::Variant(0.0),          imp::Variant(std::int64_t{-9007199254740993}),
+      imp::Variant(std::string())};
   try {
     (void)formatter.ExpandTemplate(imp::fuzz::AsText(data + 1, size - 1), row, nullptr);
   } catch (const std::exception&) {

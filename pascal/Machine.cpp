@@ -14,7 +14,9 @@ constexpr std::uintptr_t kStackReserve = 256u << 10;
 constexpr std::uintptr_t kFallbackStack = 1u << 20;
 
 // The frame address, not a local's: a local may live on a sanitizer's separate stack.
-std::uintptr_t StackAddress() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
+std::uintptr_t StackAddress() {
+  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
 
 // How much of this thread's stack, below here, a script may use: calls nest in C++ calls.
 std::uintptr_t UsableStack(std::uintptr_t here) {
