@@ -9,6 +9,8 @@
 #include "common/IniFile.h"
 #include "common/Settings.h"
 #include "dac/DACDatabase.h"
+#include "dac/DACDatabaseKind.h"
+#include "dac/ODBCUtils.h"
 #include "dac/ZULMemTable.h"
 #include "export/ExportScript.h"
 #include "export/ParamPrompt.h"
@@ -107,7 +109,15 @@ void TScriptList::ConfigureDatabase() {
   WriteDefaultConnectionSections(FProfile.ConnectionSections);
   if (Type_DB >= 0 && Type_DB < static_cast<int>(FProfile.ConnectionSections.size())) {
     const std::string& section = FProfile.ConnectionSections[static_cast<std::size_t>(Type_DB)];
-    FDatabase->SetParams(Lines(ReadIniSection(section, "")));
+    std::vector<std::string> params = Lines(ReadIniSection(section, ""));
+    // psqlODBC reads a whole result into memory unless told to fetch it through a cursor,
+    // and the export's datasets can hold millions of rows. A section that sets it wins.
+    if (DBTypeFromDriverText(ParamValue(params, "Driver")) == DBPostgreSQL &&
+        ParamValue(params, "UseDeclareFetch").empty()) {
+      SetParamValue(params, "UseDeclareFetch", "1");
+      if (ParamValue(params, "Fetch").empty()) SetParamValue(params, "Fetch", "1000");
+    }
+    FDatabase->SetParams(std::move(params));
   }
   FDatabase->ServerName = Server_DB;
   FDatabase->DatabaseName = Database_DB;

@@ -130,6 +130,11 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
+    // ASCII stands for itself: the common case goes without decoding.
+    if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+      out += utf8[pos++];
+      continue;
+    }
     const char32_t cp = DecodeUtf8(utf8, pos);
     out += cp == kInvalid ? '?' : AnsiByte(cp);
   }
@@ -188,6 +193,10 @@ std::string EncodeToOutputCharTable(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
+    if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+      out += utf8[pos++];
+      continue;
+    }
     const char32_t cp = DecodeUtf8(utf8, pos);
     if (cp == kInvalid) {
       out += '?';

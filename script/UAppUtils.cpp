@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -108,6 +109,10 @@ TSlotKind SlotKind(TFieldType type) {
 
 // The text as the 8-bit code page holds it: characters it lacks become '?', then cut.
 std::string ShortString(std::string_view text) {
+  // ASCII text keeps its bytes through the code page: only the cut applies.
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(text.substr(0, kShortStringMax));
   std::string ansi = Utf8ToAnsi(text);
   if (ansi.size() > kShortStringMax) ansi.resize(kShortStringMax);
   return AnsiToUtf8(ansi);

@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/DeploymentDefaults.h"
 #include "common/Settings.h"
+#include "dac/DACDatabase.h"
 #include "export/ParamPrompt.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
@@ -105,6 +107,38 @@ TEST(ScriptList, RefusesABlankDatabaseName) {
     ADD_FAILURE() << "connected";
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "Database not defined");
+  }
+  SettingsLocation() = saved;
+}
+
+// psqlODBC fetches through a cursor, so a large dataset is not read into memory at once,
+// unless the connection section says otherwise.
+TEST(ScriptList, FetchesPostgreSQLRowsThroughACursorUnlessTheSectionSays) {
+  struct TCase {
+    const char* name;
+    const char* section;
+    std::vector<std::string> params;
+  };
+  const TCase cases[] = {
+      {"PostgreSQL", "[ODBCPOSTGRESQL]\nDRIVER=PostgreSQL ANSI\n",
+       {"DRIVER=PostgreSQL ANSI", "UseDeclareFetch=1", "Fetch=1000"}},
+      {"the section's own choice", "[ODBCPOSTGRESQL]\nDriver=PostgreSQL Unicode\nFetch=50\n",
+       {"Driver=PostgreSQL Unicode", "Fetch=50", "UseDeclareFetch=1"}},
+      {"switched off", "[ODBCPOSTGRESQL]\nDRIVER=PostgreSQL ANSI\nUseDeclareFetch=0\n",
+       {"DRIVER=PostgreSQL ANSI", "UseDeclareFetch=0"}},
+      {"another driver", "[ODBCPOSTGRESQL]\nDRIVER=SQL Server\n", {"DRIVER=SQL Server"}},
+  };
+  testing::TTempDir dir;
+  const TDeploymentDefaultsOverride defaults(dir.Path() / "none.defaults");
+  const TSettingsLocation saved = SettingsLocation();
+  SettingsLocation().ExplicitFileName = dir.File("imp.ini");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteText(dir.File("imp.ini"), c.section);
+    TScriptList list;
+    list.Type_DB = 3;
+    EXPECT_THROW(list.ConnectDatabase(), Exception) << "no database name";
+    EXPECT_EQ(list.Database().Params(), c.params);
   }
   SettingsLocation() = saved;
 }

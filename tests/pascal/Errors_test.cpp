@@ -67,6 +67,8 @@ const TCompileCase kCompileErrors[] = {
      "[Error] (1:13): Division by zero\n"},
     {"CaseLabelsMustBeConstant", "var i, j: Integer; begin case i of j: ; end; end.",
      "[Error] (1:36): Constant expression expected\n"},
+    {"RoutineNamedLikeAVariable", "var P: Integer; procedure P; begin P := 1; end; begin end.",
+     "[Error] (1:27): Identifier redeclared: 'P'\n"},
     {"UnknownField", "type R = record A: Integer; end; var x: R; begin x.B := 1; end.",
      "[Error] (1:51): Unknown field 'B'\n"},
 };
