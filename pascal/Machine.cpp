@@ -13,9 +13,9 @@ constexpr std::uint64_t kCheckEvery = 4096;
 constexpr std::uintptr_t kStackReserve = 256u << 10;
 constexpr std::uintptr_t kFallbackStack = 1u << 20;
 
+// The frame address, not a local's: a local may live on a sanitizer's separate stack.
 std::uintptr_t StackAddress() {
-  volatile char probe = 0;
-  return reinterpret_cast<std::uintptr_t>(&probe);
+  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
 }
 
 // How much of this thread's stack, below here, a script may use: calls nest in C++ calls.
