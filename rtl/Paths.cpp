@@ -144,7 +144,7 @@ void WriteFileAtomically(const fs::path& path, std::string_view bytes, fs::perms
 
 std::string IncludeTrailingPathDelimiter(std::string_view path) {
   std::string result(path);
-  if (result.empty() || result.back() != '/') result += '/';
+  if (!result.empty() && result.back() != '/') result += '/';
   return result;
 }
 
