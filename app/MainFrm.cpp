@@ -89,7 +89,7 @@ TMainFrm::TMainFrm(const TProgramProfile& profile, QWidget* parent)
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   // FormCreate: the settings file lives beside the program.
-  SettingsLocation().IniInExeFolder = true;
+  on_create_ = [](const void*) { SettingsLocation().IniInExeFolder = true; };
 
   BuildSourceGroup();
   BuildHiddenPages();
@@ -102,6 +102,8 @@ TMainFrm::TMainFrm(const TProgramProfile& profile, QWidget* parent)
   translator->setObjectName("Translator");
   translator->SetSettings({";Hint;0;", ";Caption;0;"});
   translator->SetDictionary(dictionary_.get());
+  dictionary_->Loaded(on_create_);
+  on_create_(this);
 
   BrowseFolder = [this](const std::string& start) {
     return S(QFileDialog::getExistingDirectory(this, QString(), Q(start)));

@@ -120,6 +120,8 @@ class TMainFrm : public QWidget {
   std::unique_ptr<TControls> c_;
   std::vector<std::unique_ptr<TSQLList>> script_lists_;
   std::unique_ptr<TZulDictionary> dictionary_;
+  // The form's creation handler, chained by the dictionary at the end of loading.
+  std::function<void(const void* sender)> on_create_;
   std::unique_ptr<TExportScriptInterface> export_;
   std::string FScriptsDir;
   TStringList FSelectedStores;

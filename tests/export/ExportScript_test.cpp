@@ -281,6 +281,24 @@ TEST_F(ExportScriptRun, RebuildsTheDatasetsForEveryGroupRowWithItsValues) {
   EXPECT_EQ(Builds(), (Strings{"1/", "2/", "3/", "4/", "5/"}));
 }
 
+TEST_F(ExportScriptRun, TheStoreGroupQueryRunsOncePerSelectedStore) {
+  IMP_REQUIRE_PG(pg);
+  pg_ = pg;
+  Connect(pg);
+  RunSQL(**db_, "drop table if exists store");
+  RunSQL(**db_, "create table store (code varchar(5), name varchar(10))");
+  RunSQL(**db_, "insert into store values ('1', 'One'), ('2', 'Two'), ('3', 'Three')");
+  auto script =
+      Script("<SEPARATE_BY_STORE> TRUE </SEPARATE_BY_STORE><FILENAME>rows.txt</FILENAME>",
+             "cast(:CODE as varchar(5)) || '-' || replace(cast(:SELECTED_STORES as varchar(9)), "
+             "',', ';')",
+             ":NAME");
+  script->AddParam(ftString, "SELECTED_STORES", Variant("'1','3'"));
+  script->Execute();
+  RunSQL(**db_, "drop table store");
+  EXPECT_EQ(Builds(), (Strings{"1-'1';'3'/One", "3-'1';'3'/Three"}));
+}
+
 TEST_F(ExportScriptRun, StartsTheProgramAfterEachFileOfTheNameList) {
   IMP_REQUIRE_PG(pg);
   pg_ = pg;

@@ -24,7 +24,7 @@ namespace imp {
 namespace {
 
 const std::filesystem::path kExpected =
-    std::filesystem::path(IMP_SOURCE_ROOT) / "tests/lumbo/expected";
+    std::filesystem::path(IMP_SOURCE_DIR) / "tests/lumbo/expected";
 
 template <typename TWidget>
 TWidget* Find(const QWidget& window, const char* name) {
