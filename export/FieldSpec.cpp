@@ -39,6 +39,19 @@ std::string CharText(char16_t c) {
   return text;
 }
 
+// A value's line breaks become blanks (one each, so widths hold): a record stays one line.
+void BlankLineBreaks(std::string& text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+}
+
+// An unquoted separated value loses its separators to blanks: a field stays one field.
+void BlankSeparators(std::string& text, char16_t separator) {
+  const std::string mark = CharText(separator);
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+    text.replace(at, mark.size(), " ");
+}
+
 std::size_t CodePointCount(std::string_view text) {
   std::size_t count = 0;
   for (const char c : text)
@@ -320,7 +333,9 @@ std::string TFieldSpecFormatter::DateSpec(std::string_view spec, const TConstArr
     }
     text = FormatDateTime(format, value.IsFloat() ? value.AsDouble() : Now());
   }
+  BlankLineBreaks(text);
   if (!Separated()) return text;
+  BlankSeparators(text, Separator);
   std::string result = Trim(text);
   AppendUtf8(result, Separator);
   return result;
@@ -329,6 +344,7 @@ std::string TFieldSpecFormatter::DateSpec(std::string_view spec, const TConstArr
 // A value spec's text as its format "%" index ":" rest letter over the whole row gave it,
 // rendered fixed or separated.
 std::string TFieldSpecFormatter::ValueText(char letter, std::string text) const {
+  BlankLineBreaks(text);
   if (!Separated()) {
     // Upper-case letters pad with zeros; they stand before a sign ("00-42").
     if (letter < 'a' || letter > 'z')
@@ -349,6 +365,7 @@ std::string TFieldSpecFormatter::ValueText(char letter, std::string text) const 
     result += Trim(text);
     AppendUtf8(result, StringDelimiter);
   } else {
+    BlankSeparators(text, Separator);
     result = Trim(text);
   }
   AppendUtf8(result, Separator);

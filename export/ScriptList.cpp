@@ -6,6 +6,7 @@
 
 #include "common/DeploymentDefaults.h"
 #include "common/Helpers.h"
+#include "common/IniFile.h"
 #include "common/Settings.h"
 #include "dac/DACDatabase.h"
 #include "dac/DACDatabaseKind.h"
@@ -46,15 +47,22 @@ std::vector<std::string> Lines(std::string_view text) {
 void WriteDefaultConnectionSections(const std::vector<std::string>& sections,
                                     std::string_view variant) {
   const TIniFile& defaults = DeploymentDefaults();
-  for (const std::string& section : sections) {
-    if (IniSectionExists(section, "")) continue;
-    const std::string override = section + "." + std::string(variant);
-    for (const std::string& key : defaults.ReadSection(section)) {
-      std::string value = defaults.ReadString(section, key, "");
-      if (!variant.empty()) value = defaults.ReadString(override, key, value);
-      WriteIniValue(TIniValueKind::String, section, key, "", Variant(value));
+  // One write for all missing sections: a stop half-way never leaves a partial section,
+  // which a later start would take as present.
+  UpdateIniFile("", [&](TIniFile& ini) {
+    bool changed = false;
+    for (const std::string& section : sections) {
+      if (ini.SectionExists(section)) continue;
+      const std::string override = section + "." + std::string(variant);
+      for (const std::string& key : defaults.ReadSection(section)) {
+        std::string value = defaults.ReadString(section, key, "");
+        if (!variant.empty()) value = defaults.ReadString(override, key, value);
+        ini.WriteString(section, key, value);
+        changed = true;
+      }
     }
-  }
+    return changed;
+  });
 }
 
 TScriptList::TScriptList(TScriptRunProfile profile)
@@ -144,6 +152,7 @@ TUserParam TScriptList::GetUserParam(int index) const {
 }
 
 void TScriptList::Execute(bool autoRun) {
+  BeginLogRun();
   ConnectDatabase();
   CreateOutputDir();
   for (int i = 0; i < FileList.Count(); ++i)

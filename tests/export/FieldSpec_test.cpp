@@ -188,6 +188,12 @@ TEST_F(FieldSpec, FailuresAreWrappedWithTheSpecAndTheField) {
        "Error converting \"s99:3\"!\n\rNo argument for format '%99:3s'"},
       {"date index beyond the row", "[T99:yyyy]",
        "Error converting \"T99:yyyy\"!\n\rList index out of bounds (99)"},
+      {"precision past the bound", "[d1:.2000000000]",
+       "Error converting \"d1:.2000000000\"!\n\r"
+       "Width or precision above 65535 in format '%1:.2000000000d'"},
+      {"width past the bound", "[sNAME:-65536]",
+       "Error converting \"s1:-65536\" on field \"NAME\"!\n\r"
+       "Width or precision above 65535 in format '%1:-65536s'"},
   };
   for (const SpecCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,8 @@
 #include "export/ScriptList.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,7 +64,23 @@ TEST(ScriptList, WritesOnlyMissingConnectionSectionsFromTheDefaults) {
   SettingsLocation().ExplicitFileName = dir.File("imp.ini");
   testing::WriteText(dir.File("imp.ini"), "[ODBCMSSQL]\nDriver=FreeTDS\n");
 
+  // Every save renames a finished file over the settings file: count those renames (with
+  // both halves watched, so that the kernel does not merge repeated events).
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.Path().c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
   WriteDefaultConnectionSections({"ODBCMSSQL", "ODBCPOSTGRESQL", "ODBCORACLE"});
+  alignas(inotify_event) char events[4096];
+  const ssize_t size = read(watch, events, sizeof events);
+  close(watch);
+  int saves = 0;
+  for (ssize_t at = 0; at < size;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+    if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && std::string(event->name) == "imp.ini")
+      ++saves;
+    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+  }
+  EXPECT_EQ(saves, 1) << "all missing sections land in one write";
   EXPECT_EQ(ReadIniSection("ODBCMSSQL", ""), "Driver=FreeTDS");
   EXPECT_EQ(ReadIniSection("ODBCPOSTGRESQL", ""),
             "DRIVER=PostgreSQL ANSI\r\nUID=postgres\r\nPWD=plumtrove");

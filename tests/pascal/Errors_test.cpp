@@ -40,6 +40,14 @@ const TCompileCase kCompileErrors[] = {
     {"ObjectCreationIsNotSupported", "var x: Integer; begin x := TStringList.Create; end.",
      "[Error] (1:28): Unknown identifier 'TStringList'\n"},
     {"FormTypesAreUnknown", "var f: TForm; begin end.", "[Error] (1:8): Unknown type 'TForm'\n"},
+    {"UnknownParameterType", "procedure P(x: Foo); begin end; begin end.",
+     "[Error] (1:16): Unknown type 'Foo'\n"},
+    {"UnknownResultTypeWithACall", "function F: Foo; begin end; begin F; end.",
+     "[Error] (1:13): Unknown type 'Foo'\n[Error] (1:35): Unknown identifier 'F'\n"},
+    {"ForwardDeclarationThatDiffers",
+     "procedure P(a: Integer); forward; procedure P; begin end; begin end.",
+     "[Error] (1:45): Declaration of 'P' differs from previous declaration\n"
+     "[Error] (1:11): Unsatisfied forward declaration 'P'\n"},
     {"PointersAreNotSupported", "var p: ^Integer; begin end.",
      "[Error] (1:8): Pointers are not supported\n"},
     {"BreakOutsideALoop", "begin Break; end.", "[Error] (1:7): 'Break' outside of a loop\n"},
@@ -59,6 +67,8 @@ const TCompileCase kCompileErrors[] = {
      "[Error] (1:13): Division by zero\n"},
     {"CaseLabelsMustBeConstant", "var i, j: Integer; begin case i of j: ; end; end.",
      "[Error] (1:36): Constant expression expected\n"},
+    {"RoutineNamedLikeAVariable", "var P: Integer; procedure P; begin P := 1; end; begin end.",
+     "[Error] (1:27): Identifier redeclared: 'P'\n"},
     {"UnknownField", "type R = record A: Integer; end; var x: R; begin x.B := 1; end.",
      "[Error] (1:51): Unknown field 'B'\n"},
 };
