@@ -244,9 +244,10 @@ void TFieldSpecFormatter::Expand(const TCompiledTemplate& compiled, const TConst
     } else if (piece.Raw) {
       out += FormatFieldSpec(piece.Text, values, compiled.DataSet);
     } else if (piece.Index >= 0 && PlainText(piece, values, text_)) {
-      // Lower-case letters in fixed rendering keep the text as it is.
+      // Lower-case letters in fixed rendering keep the text but for its line breaks.
       const char letter = piece.Text.front();
       if (!Separated() && letter >= 'a' && letter <= 'z') {
+        BlankLineBreaks(text_);
         out += text_;
       } else {
         out += ValueText(letter, text_);
