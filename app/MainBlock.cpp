@@ -11,6 +11,8 @@
 #include "common/MessageUi.h"
 #include "common/Settings.h"
 #include "common/ui/CVMessage.h"
+#include "export/ParamPrompt.h"
+#include "params/ParamPromptDialog.h"
 #include "script/Script.h"
 #include "script/UAppUtils.h"
 
@@ -22,10 +24,12 @@ class TInstalledInterfaces {
  public:
   TInstalledInterfaces() {
     SetMessageUi(&message_ui_);
+    SetParamPrompt(&param_prompt_);
     SetProcessMessagesHook([] { QCoreApplication::processEvents(); });
   }
   ~TInstalledInterfaces() {
     SetProcessMessagesHook(nullptr);
+    SetParamPrompt(nullptr);
     SetMessageUi(nullptr);
   }
   TInstalledInterfaces(const TInstalledInterfaces&) = delete;
@@ -33,12 +37,16 @@ class TInstalledInterfaces {
 
  private:
   TQtMessageUi message_ui_;
+  TXMLParamsPrompt param_prompt_;
 };
 
 }  // namespace
 
 int RunMainBlock(int argc, char** argv, const TProgramProfile& profile) {
-  QApplication application(argc, argv);
+  // The program reads no argument, so Qt gets none to act on (-style, -stylesheet, -platform,
+  // -reverse...): only the program's name.
+  int qt_argc = argc > 0 ? 1 : 0;
+  QApplication application(qt_argc, argv);
   // QApplication takes the locale from the environment; the ODBC drivers must see UTF-8.
   std::setlocale(LC_CTYPE, "C.UTF-8");
   // The title CVMessage shows; no display name, which Qt would append to every caption.

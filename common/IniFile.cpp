@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "rtl/AsciiCase.h"
+#include "rtl/CodePage.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/Paths.h"
@@ -41,7 +42,16 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 }  // namespace
 
 TIniFile::TIniFile(std::filesystem::path file_name) : file_name_(std::move(file_name)) {
-  SetText(ReadWholeFile(file_name_));
+  const std::string bytes = ReadWholeFile(file_name_);
+  std::string_view body = bytes;
+  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+  // A file carried over from a Windows installation is in its 8-bit code page (whatever
+  // mark it starts with); it is written back as UTF-8.
+  if (IsValidUtf8(body)) {
+    SetText(body);
+  } else {
+    SetText(AnsiToUtf8(body));
+  }
 }
 
 void TIniFile::SetText(std::string_view text) {
@@ -69,8 +79,9 @@ void TIniFile::SetText(std::string_view text) {
     const std::size_t eq = line.find('=');
     if (eq != std::string_view::npos && trimmed.front() != ';' &&
         !Trim(line.substr(0, eq)).empty()) {
+      // Blanks around keys and values are not part of them (hand-edited "Driver = x").
       l.key = std::string(Trim(line.substr(0, eq)));
-      l.value = std::string(line.substr(eq + 1));
+      l.value = std::string(Trim(line.substr(eq + 1)));
     } else {
       l.raw = std::string(line);
     }

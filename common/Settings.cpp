@@ -49,12 +49,6 @@ std::string GetAppDataFolder() {
   return AddTrailingBackslash(std::string(home != nullptr ? home : "") + "/.config");
 }
 
-std::string AddTrailingBackslash(std::string_view path) {
-  std::string out(path);
-  if (!out.empty() && out.back() != '/') out += '/';
-  return out;
-}
-
 std::string GetIniFolder(std::string_view name, bool force) {
   const TSettingsLocation& location = SettingsLocation();
   if (!location.ExplicitFileName.empty() && !force && FileExists(location.ExplicitFileName)) {
@@ -91,6 +85,12 @@ void WriteIniValue(TIniValueKind kind, std::string_view section, std::string_vie
     case TIniValueKind::String: ini.WriteString(section, key, VarToStr(value)); break;
   }
   ini.UpdateFile();
+}
+
+void UpdateIniFile(std::string_view file_name, const std::function<bool(TIniFile&)>& edit) {
+  const std::lock_guard guard(SettingsLock());
+  TIniFile ini(ResolveFile(file_name));
+  if (edit(ini)) ini.UpdateFile();
 }
 
 Variant ReadIniValue(TIniValueKind kind, std::string_view section, std::string_view key,

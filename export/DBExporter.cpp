@@ -34,7 +34,8 @@ std::vector<std::string> SectionLines(std::string_view section) {
   return params;
 }
 
-// One dataset statement, prepared, with the field that feeds each of its parameters.
+// One dataset statement, prepared, with the field that feeds each of its parameters (none:
+// the parameter is sent as null).
 struct TBoundStatement {
   std::unique_ptr<TDACSQL> SQL;
   std::vector<const TField*> Fields;
@@ -42,7 +43,7 @@ struct TBoundStatement {
   bool Has() const { return SQL != nullptr; }
 
   void Prepare(TDBExporter& writer, const TDataSet& data_set, std::string_view text,
-               std::string_view kind, std::string_view key) {
+               std::string_view kind, std::string_view key, bool unmatched_is_null) {
     if (text.empty()) return;
     SQL = std::make_unique<TDACSQL>();
     SQL->Setup(&writer.DestinationDB(), &writer.DestTransaction(), text);
@@ -50,8 +51,9 @@ struct TBoundStatement {
     TODBCParams& params = SQL->Params();
     for (int i = 0; i < params.Count(); ++i) {
       const TField* field = data_set.FindField(params[i].Name());
-      // Unmatched, the parameter would write NULL over its column for every record.
-      if (field == nullptr) {
+      // In an UPDATE an unmatched parameter would write null over stored data for every
+      // record; in an INSERT it only leaves a new row's column null.
+      if (field == nullptr && !unmatched_is_null) {
         throw EDatabaseError("Parameter '" + params[i].Name() + "' of the " + std::string(kind) +
                              " statement of " + std::string(key) +
                              " matches no field of the dataset");
@@ -63,7 +65,8 @@ struct TBoundStatement {
   void Run() {
     SQL->Close();
     TODBCParams& params = SQL->Params();
-    for (int i = 0; i < params.Count(); ++i) params[i].SetValue(Fields[i]->Value());
+    for (int i = 0; i < params.Count(); ++i)
+      params[i].SetValue(Fields[i] ? Fields[i]->Value() : Variant::Null());
     SQL->ExecQuery();
   }
 
@@ -157,8 +160,8 @@ void TDBExporter::ExportDataSet(TDataSet& data_set) {
   const std::string element = GetSectionPos(conf.Section, key).Section;
   TBoundStatement insert;
   TBoundStatement update;
-  insert.Prepare(*this, data_set, ReadTagDef(element, "INSERT", ""), "INSERT", key);
-  update.Prepare(*this, data_set, ReadTagDef(element, "UPDATE", ""), "UPDATE", key);
+  insert.Prepare(*this, data_set, ReadTagDef(element, "INSERT", ""), "INSERT", key, true);
+  update.Prepare(*this, data_set, ReadTagDef(element, "UPDATE", ""), "UPDATE", key, false);
 
   data_set.DisableControls();
   struct TEnable {

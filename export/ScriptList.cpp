@@ -6,8 +6,11 @@
 
 #include "common/DeploymentDefaults.h"
 #include "common/Helpers.h"
+#include "common/IniFile.h"
 #include "common/Settings.h"
 #include "dac/DACDatabase.h"
+#include "dac/DACDatabaseKind.h"
+#include "dac/ODBCUtils.h"
 #include "dac/ZULMemTable.h"
 #include "export/ExportScript.h"
 #include "export/ParamPrompt.h"
@@ -44,15 +47,22 @@ std::vector<std::string> Lines(std::string_view text) {
 void WriteDefaultConnectionSections(const std::vector<std::string>& sections,
                                     std::string_view variant) {
   const TIniFile& defaults = DeploymentDefaults();
-  for (const std::string& section : sections) {
-    if (IniSectionExists(section, "")) continue;
-    const std::string override = section + "." + std::string(variant);
-    for (const std::string& key : defaults.ReadSection(section)) {
-      std::string value = defaults.ReadString(section, key, "");
-      if (!variant.empty()) value = defaults.ReadString(override, key, value);
-      WriteIniValue(TIniValueKind::String, section, key, "", Variant(value));
+  // One write for all missing sections: a stop half-way never leaves a partial section,
+  // which a later start would take as present.
+  UpdateIniFile("", [&](TIniFile& ini) {
+    bool changed = false;
+    for (const std::string& section : sections) {
+      if (ini.SectionExists(section)) continue;
+      const std::string override = section + "." + std::string(variant);
+      for (const std::string& key : defaults.ReadSection(section)) {
+        std::string value = defaults.ReadString(section, key, "");
+        if (!variant.empty()) value = defaults.ReadString(override, key, value);
+        ini.WriteString(section, key, value);
+        changed = true;
+      }
     }
-  }
+    return changed;
+  });
 }
 
 TScriptList::TScriptList(TScriptRunProfile profile)
@@ -89,6 +99,25 @@ void TScriptList::SetDataFim(TDateTime value) { FDataFim = DateOf(value); }
 void TScriptList::Load() {
   FileList.Clear();
   GetFileList(ScriptsDir, "*.etl", FileList);
+  for (int i = 0; i < FileList.Count(); ++i) FileList.PutObject(i, TScriptFileEntry{});
+}
+
+void TScriptList::ExecuteScript(std::string_view scriptNames,
+                                const std::filesystem::path& programDir) {
+  const bool named = !Trim(scriptNames).empty();
+  if (named) {
+    const std::filesystem::path scripts = programDir / "scripts";
+    ScriptsDir = std::filesystem::is_directory(scripts) ? scripts.string() : programDir.string();
+    FileList.Clear();
+    TStringList names;
+    names.SetCommaText(scriptNames);
+    for (int i = 0; i < names.Count(); ++i) {
+      const std::string path = (std::filesystem::path(ScriptsDir) / names[i]).string();
+      LogToFile(path);
+      FileList.AddObject(path, TScriptFileEntry{});
+    }
+  }
+  Execute(named);
 }
 
 void TScriptList::LogToFile(std::string_view text) const {
@@ -99,7 +128,15 @@ void TScriptList::ConfigureDatabase() {
   WriteDefaultConnectionSections(FProfile.ConnectionSections);
   if (Type_DB >= 0 && Type_DB < static_cast<int>(FProfile.ConnectionSections.size())) {
     const std::string& section = FProfile.ConnectionSections[static_cast<std::size_t>(Type_DB)];
-    FDatabase->SetParams(Lines(ReadIniSection(section, "")));
+    std::vector<std::string> params = Lines(ReadIniSection(section, ""));
+    // psqlODBC reads a whole result into memory unless told to fetch it through a cursor,
+    // and the export's datasets can hold millions of rows. A section that sets it wins.
+    if (DBTypeFromDriverText(ParamValue(params, "Driver")) == DBPostgreSQL &&
+        ParamValue(params, "UseDeclareFetch").empty()) {
+      SetParamValue(params, "UseDeclareFetch", "1");
+      if (ParamValue(params, "Fetch").empty()) SetParamValue(params, "Fetch", "1000");
+    }
+    FDatabase->SetParams(std::move(params));
   }
   FDatabase->ServerName = Server_DB;
   FDatabase->DatabaseName = Database_DB;
@@ -134,10 +171,12 @@ TUserParam TScriptList::GetUserParam(int index) const {
 }
 
 void TScriptList::Execute(bool autoRun) {
+  BeginLogRun();
   ConnectDatabase();
   CreateOutputDir();
   for (int i = 0; i < FileList.Count(); ++i)
-    if (!RunScript(FileList[i], autoRun)) return;
+    if (!RunScript(FileList[i], FileList.GetObject(i).type() == typeid(TScriptFileEntry), autoRun))
+      return;
   const std::int64_t days = Round(FDataFim) - Round(FDataINI);
   SetDataIni(FDataFim + 1);
   SetDataFim(static_cast<double>(days) + FDataINI);
@@ -152,14 +191,18 @@ void TScriptList::CreateOutputDir() const {
     throw EInOutError("Cannot create directory \"" + FOutputDir + "\". " + error.message());
 }
 
-bool TScriptList::RunScript(const std::string& entry, bool autoRun) {
+bool TScriptList::RunScript(const std::string& entry, bool isFile, bool autoRun) {
   const std::string key = EntryKey(entry);
   if (!ReadIniValue(TIniValueKind::Boolean, "SCRIPTS", key, "", "1").AsBoolean() && !autoRun)
     return true;
   TExportScript script(nullptr, FProfile);
   TStringList description;
   script.SetDatabase(FDatabase.get());
-  script.RDM().DataSets().SetText(ReplaceAll(entry, "<\\", "</"));
+  if (isFile) {
+    script.SetScriptName(entry);
+  } else {
+    script.RDM().DataSets().SetText(ReplaceAll(entry, "<\\", "</"));
+  }
   script.SetLogType(LogType);
 
   TDACParamsDatabase parserDatabase(*FDatabase);

@@ -123,6 +123,12 @@ char OutputByte(char16_t unit) {
   return static_cast<char>(unit & 0xFF);
 }
 
+// The end of the run of ASCII bytes that starts at pos.
+std::size_t AsciiRun(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
 }  // namespace
 
 std::string Utf8ToAnsi(std::string_view utf8) {
@@ -130,18 +136,65 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
+    // ASCII stands for itself: runs of it are copied without decoding.
+    if (const std::size_t run = AsciiRun(utf8, pos); run > pos) {
+      out.append(utf8, pos, run - pos);
+      pos = run;
+      continue;
+    }
     const char32_t cp = DecodeUtf8(utf8, pos);
     out += cp == kInvalid ? '?' : AnsiByte(cp);
   }
   return out;
 }
 
+bool IsValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
+    int extra = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      extra = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      extra = 2;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      extra = 3;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (text.size() - i <= static_cast<std::size_t>(extra)) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return false;
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
 std::string AnsiToUtf8(std::string_view ansi) {
   std::string out;
   out.reserve(ansi.size());
-  for (const char c : ansi) {
-    const auto byte = static_cast<unsigned char>(c);
-    AppendUtf8(out, (byte >= 0x80 && byte <= 0x9F) ? kCp1252High[byte - 0x80] : byte);
+  std::size_t pos = 0;
+  while (pos < ansi.size()) {
+    if (const std::size_t run = AsciiRun(ansi, pos); run > pos) {
+      out.append(ansi, pos, run - pos);
+      pos = run;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(ansi[pos++]);
+    AppendUtf8(out, byte <= 0x9F ? kCp1252High[byte - 0x80] : byte);
   }
   return out;
 }
@@ -153,6 +206,11 @@ std::string EncodeToOutputCharTable(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
+    if (const std::size_t run = AsciiRun(utf8, pos); run > pos) {
+      out.append(utf8, pos, run - pos);
+      pos = run;
+      continue;
+    }
     const char32_t cp = DecodeUtf8(utf8, pos);
     if (cp == kInvalid) {
       out += '?';

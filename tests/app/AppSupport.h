@@ -16,8 +16,7 @@
 
 namespace imp::apptest {
 
-inline const std::filesystem::path kRoot =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+inline const std::filesystem::path kRoot = std::filesystem::path(IMP_SOURCE_DIR);
 
 // Deployment defaults as the installation gives them.
 inline constexpr const char* kDefaults =

@@ -102,6 +102,10 @@ TEST(DBExporter, UpdatesAndInsertsWhenNoRowWasUpdated) {
        "1:new1:11,3:old3:30"},
       {"both insert what was not updated", std::string("<ITEMS>") + kUpdate + kInsert + "</ITEMS>",
        "1:new1:11,2:<null>:22,3:old3:30"},
+      {"an INSERT parameter that names no field is sent as null",
+       "<ITEMS><INSERT>insert into dbx_items (id, name, qty) values (:ID, :NAME, :NOSUCH)"
+       "</INSERT></ITEMS>",
+       "1:new1:<null>,1:old1:10,2:<null>:<null>,3:old3:30"},
       {"start and end scripts around the datasets",
        std::string("<START_SCRIPT> delete from dbx_items where id = 3 </START_SCRIPT><ITEMS>") +
            kUpdate + kInsert +
@@ -130,10 +134,10 @@ TEST(DBExporter, FailureRollsBackTheWholeWrite) {
       {"a dataset without its element", start + "<ITEMS>" + kInsert + "</ITEMS>",
        "Error parsing SQL: \r\n<CONFIG>" + start + "<ITEMS>" + kInsert +
            "</ITEMS></CONFIG>\r\nID: OTHER\r\nPosition: 1"},
-      {"a parameter that names no field",
-       start + "<OTHER></OTHER><ITEMS><INSERT>insert into dbx_items (id, name) values (:id, "
-               ":nosuch)</INSERT></ITEMS>",
-       "Parameter 'nosuch' of the INSERT statement of ITEMS matches no field of the dataset"},
+      {"an UPDATE parameter that names no field",
+       start + "<OTHER></OTHER><ITEMS><UPDATE>update dbx_items set name = :nosuch where id = "
+               ":id</UPDATE></ITEMS>",
+       "Parameter 'nosuch' of the UPDATE statement of ITEMS matches no field of the dataset"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

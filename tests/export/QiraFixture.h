@@ -19,8 +19,7 @@
 
 namespace imp::exporttest {
 
-inline const std::filesystem::path kSourceRoot =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+inline const std::filesystem::path kSourceRoot = std::filesystem::path(IMP_SOURCE_DIR);
 
 inline std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";
