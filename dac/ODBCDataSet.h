@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dac/ODBCCachedUpdates.h"
+#include "dac/ODBCProvider.h"
 #include "dac/ODBCRecordCache.h"
 #include "dac/ODBCStatement.h"
 #include "rtl/data/DataSet.h"
@@ -34,7 +35,9 @@ class TODBCDataLink : public TDetailDataLink {
   TODBCCustomDataSet* dataSet_;
 };
 
-class TODBCCustomDataSet : public TDataSet, public TUpdateCacheHost {
+class TODBCCustomDataSet : public TDataSet,
+                           public TUpdateCacheHost,
+                           public IODBCProviderSupport {
  public:
   explicit TODBCCustomDataSet(TComponent* owner = nullptr);
   ~TODBCCustomDataSet() override;
@@ -49,6 +52,16 @@ class TODBCCustomDataSet : public TDataSet, public TUpdateCacheHost {
   void ApplyUpdates() { updates_.ApplyUpdates(); }
   void CancelUpdates() { updates_.CancelUpdates(); }
   void RevertRecord() { updates_.RevertRecord(); }
+  // The framework's search by FindFirst and FindNext: "Unsupported feature".
+  bool FindRecord(bool restart, bool goForward);
+
+  // Provider support (ODBCProvider.h).
+  std::string PSGetTableName() override;
+  bool PSIsSQLBased() override { return true; }
+  bool PSIsSQLSupported() override { return true; }
+  void PSReset() override;
+  // Hands delta to OnUpdateRecord; false without a handler.
+  bool PSUpdateRecord(TUpdateKind kind, TDataSet* delta) override;
 
   TODBCStatement& Statement() const { return *statement_; }
 
@@ -182,6 +195,15 @@ class TODBCCustomDataSetEx : public TODBCCustomDataSet, public TODBCConnectionCl
   // "Connection property not assigned" without a connection; opens a closed one.
   virtual void CheckConnection();
   void* Handle() const { return Statement().Handle(); }
+
+  // Provider support on the connection: parameters without a kind become input ones; a
+  // new query on this connection runs sql (ODBCProvider.h).
+  std::int64_t PSExecuteStatement(std::string_view sql, TODBCParams& params,
+                                  std::unique_ptr<TDataSet>* resultSet) override;
+  std::string PSGetQuoteChar() override;
+  void PSStartTransaction() override;
+  void PSEndTransaction(bool commit) override;
+  bool PSInTransaction() override;
 
   void ConnectionChanged(bool connected) override;
   void ConnectionDestroyed() override;
