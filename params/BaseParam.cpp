@@ -31,7 +31,8 @@ class TExitWatcher : public QObject {
 
 }  // namespace
 
-TBaseParam::TBaseParam(QWidget* owner) : QObject(owner), FUSerParams(std::make_unique<TDACParams>()) {
+TBaseParam::TBaseParam(QWidget* owner)
+    : QObject(owner), FUSerParams(std::make_unique<TDACParams>()) {
   FPanel = NewPanel(owner, DarkenedButtonFace(1));
   FPanel->setObjectName("Box");
   FPanel->setAutoFillBackground(true);
@@ -41,8 +42,7 @@ TBaseParam::TBaseParam(QWidget* owner) : QObject(owner), FUSerParams(std::make_u
   QFont bold = FLabel->font();
   bold.setBold(true);
   FLabel->setFont(bold);
-  PlaceControl(FLabel, 2, 2, FPanel->width() - 4, FLabel->fontMetrics().height(),
-               kAnchorsTopSides);
+  PlaceControl(FLabel, 2, 2, FPanel->width() - 4, FLabel->fontMetrics().height(), kAnchorsTopSides);
   FLabel->raise();
 }
 

@@ -66,16 +66,11 @@ void TDACParamData::SetValues(const Variant& value) {
   switch (value.VarType()) {
     case varInteger:
     case varDouble:
-    case varDate:
-      FDateTime->SetDateTime(value.AsDouble());
-      break;
+    case varDate: FDateTime->SetDateTime(value.AsDouble()); break;
     case varString:
     case varUString:
-    case varOleStr:
-      FDateTime->SetDateTime(StrToDate(value.AsString()));
-      break;
-    default:
-      break;
+    case varOleStr: FDateTime->SetDateTime(StrToDate(value.AsString())); break;
+    default: break;
   }
 }
 
@@ -118,8 +113,7 @@ Variant TDACParamData::GetValue() {
 
 std::string TDACParamData::GetTextValues() {
   const TFormatSettings& fs = FormatSettings();
-  return FormatDateTime(TimeKind() ? fs.LongTimeFormat : fs.ShortDateFormat,
-                        FDateTime->DateTime());
+  return FormatDateTime(TimeKind() ? fs.LongTimeFormat : fs.ShortDateFormat, FDateTime->DateTime());
 }
 
 std::string TDACParamData::GetExpression() {

@@ -86,8 +86,7 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
     connect(button, &QToolButton::clicked, this, [this, button] { ButtonClick(button); });
   const int strip_width = FInverte->x() + FInverte->width() + 2;
   PlaceControl(FButtonsPanel, FPanel->width() - strip_width - 4,
-               std::max(0, FLabel->y() + FLabel->height() - 14), strip_width, 21,
-               akTop | akRight);
+               std::max(0, FLabel->y() + FLabel->height() - 14), strip_width, 21, akTop | akRight);
   FButtonsPanel->raise();
   FLabel->resize(FButtonsPanel->x() - 1, FLabel->height());
   UpdateAnchors(FLabel);
@@ -100,8 +99,8 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
   FFilterEdit = new QLineEdit(FPanel);
   FFilterEdit->setObjectName("FilterEdit");
   const int search_left = FFilterImage->x() + FFilterImage->width() + 3;
-  PlaceControl(FFilterEdit, search_left, FFilterImage->y() - 1,
-               FPanel->width() - search_left - 5, 21, akLeft | akRight | akBottom);
+  PlaceControl(FFilterEdit, search_left, FFilterImage->y() - 1, FPanel->width() - search_left - 5,
+               21, akLeft | akRight | akBottom);
 
   OpenListTable(*FMemData, kMultiLoad);
   FLookupDataSource->SetDataSet(FMemData.get());
@@ -139,8 +138,8 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
   FilterDataSet->SetActive(true);
 
   FMoveUp = StripButton(FPanel, FPanel->width() - 25, 1, 20, TParamIcon::Up, "MoveUp");
-  FMoveDown = StripButton(FPanel, FPanel->width() - 25, FGrid->height() / 2, 20,
-                          TParamIcon::Down, "MoveDown");
+  FMoveDown = StripButton(FPanel, FPanel->width() - 25, FGrid->height() / 2, 20, TParamIcon::Down,
+                          "MoveDown");
   for (QToolButton* button : {FMoveUp.data(), FMoveDown.data()}) {
     button->resize(20, FGrid->height() / 2);
     SetAnchors(button, akTop | akRight | akBottom);

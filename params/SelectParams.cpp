@@ -29,20 +29,15 @@ Variant KeyAsType(const Variant& key, TFieldType type) {
   switch (type) {
     case ftUnknown:
     case ftString:
-    case ftWideString:
-      return Variant(text);
+    case ftWideString: return Variant(text);
     case ftSmallint:
-    case ftInteger:
-      return Variant(StrToInt(text));
+    case ftInteger: return Variant(StrToInt(text));
     case ftFloat:
     case ftDate:
     case ftTime:
-    case ftDateTime:
-      return Variant(StrToFloat(text));
-    case ftLargeint:
-      return Variant(StrToInt64(text));
-    default:
-      return {};
+    case ftDateTime: return Variant(StrToFloat(text));
+    case ftLargeint: return Variant(StrToInt64(text));
+    default: return {};
   }
 }
 
@@ -161,9 +156,7 @@ TDACParamDropDownTree::~TDACParamDropDownTree() {
   FMemData.reset();
 }
 
-QWidget* TDACParamDropDownTree::Parent() const {
-  return FPanel ? FPanel->parentWidget() : nullptr;
-}
+QWidget* TDACParamDropDownTree::Parent() const { return FPanel ? FPanel->parentWidget() : nullptr; }
 
 void TDACParamDropDownTree::SetParent(QWidget* parent) {
   FParent = parent;
