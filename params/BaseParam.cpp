@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "common/MessageUi.h"
 #include "dac/DACComponents.h"
 #include "dac/DACTransaction.h"
 #include "params/ParamLayout.h"
@@ -133,6 +134,14 @@ void TBaseParam::SetUserParams(const TDACParams* params) {
     FUSerParams->Add((*params)[i].Name()).AssignODBCParam((*params)[i]);
 }
 
+void TBaseParam::Guarded(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    ShowCVMessage(TMsgType::mtError, "", "", "", &e);
+  }
+}
+
 void TBaseParam::ControlChange() {
   if (FOnChange) FOnChange(*this);
 }
@@ -142,7 +151,8 @@ void TBaseParam::ControlExit() {
 }
 
 void TBaseParam::WatchExit(QWidget* control) {
-  control->installEventFilter(new TExitWatcher(control, [this] { ControlExit(); }));
+  control->installEventFilter(
+      new TExitWatcher(control, [this] { Guarded([this] { ControlExit(); }); }));
 }
 
 Variant TBaseParam::QueryValue(const Variant& value) {

@@ -38,7 +38,8 @@ TDACParamData::TDACParamData(QWidget* owner) : TBaseParam(owner) {
                          FDateTime->sizeHint().height());
   FDateTime->installEventFilter(this);
   WatchExit(FDateTime);
-  connect(FDateTime, &QDateTimeEdit::dateTimeChanged, this, [this] { ControlChange(); });
+  connect(FDateTime, &QDateTimeEdit::dateTimeChanged, this,
+          [this] { Guarded([this] { ControlChange(); }); });
   FComponent = FDateTime;
   KeepControlInside(FDateTime);
 }

@@ -83,7 +83,8 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
   FNenhum = StripButton(FButtonsPanel, 21, 1, 19, TParamIcon::Deselect, "NoneButton");
   FInverte = StripButton(FButtonsPanel, 41, 1, 19, TParamIcon::Invert, "InvertButton");
   for (QToolButton* button : {FTodos.data(), FNenhum.data(), FInverte.data()})
-    connect(button, &QToolButton::clicked, this, [this, button] { ButtonClick(button); });
+    connect(button, &QToolButton::clicked, this,
+            [this, button] { Guarded([this, button] { ButtonClick(button); }); });
   const int strip_width = FInverte->x() + FInverte->width() + 2;
   PlaceControl(FButtonsPanel, FPanel->width() - strip_width - 4,
                std::max(0, FLabel->y() + FLabel->height() - 14), strip_width, 21, akTop | akRight);
@@ -128,7 +129,7 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
   WatchExit(FGrid);
   FGrid->installEventFilter(this);
   connect(FGrid, &QTableView::clicked, this, [this](const QModelIndex& index) {
-    if (index.column() == 0) DBView->Toggle(index.row());
+    if (index.column() == 0) Guarded([this, index] { DBView->Toggle(index.row()); });
   });
   FComponent = FGrid;
 
@@ -150,8 +151,8 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
     if (FGrid->currentIndex().isValid()) DBView->GotoRow(FGrid->currentIndex().row());
     SwapRows(delta);
   };
-  connect(FMoveUp, &QToolButton::clicked, this, [move] { move(-1); });
-  connect(FMoveDown, &QToolButton::clicked, this, [move] { move(1); });
+  connect(FMoveUp, &QToolButton::clicked, this, [move] { Guarded([move] { move(-1); }); });
+  connect(FMoveDown, &QToolButton::clicked, this, [move] { Guarded([move] { move(1); }); });
   SetParent(owner);
 }
 
@@ -359,7 +360,7 @@ std::string TDACParamMulti::GetExpression() {
 bool TDACParamMulti::eventFilter(QObject* watched, QEvent* event) {
   if (watched == FGrid && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-    DBView->Toggle(FGrid->currentIndex().row());
+    Guarded([this] { DBView->Toggle(FGrid->currentIndex().row()); });
     return true;
   }
   return false;

@@ -32,7 +32,7 @@ TDACParamCheckBox::TDACParamCheckBox(QWidget* owner)
   PlaceControl(FCheckBox, 5, 5, FPanel->width() - 10, FCheckBox->sizeHint().height(),
                kAnchorsTopSides);
   WatchExit(FCheckBox);
-  connect(FCheckBox, &QCheckBox::clicked, this, [this] { ControlChange(); });
+  connect(FCheckBox, &QCheckBox::clicked, this, [this] { Guarded([this] { ControlChange(); }); });
   FComponent = FCheckBox;
 }
 
@@ -90,7 +90,7 @@ TDACParamEdit::TDACParamEdit(QWidget* owner) : TBaseParam(owner) {
                FBOEdit->sizeHint().height(), kAnchorsTopSides);
   FBOEdit->SetKind(eekNone);
   WatchExit(FBOEdit);
-  FBOEdit->OnChange = [this](TBOEdit*) { ControlChange(); };
+  FBOEdit->OnChange = [this](TBOEdit*) { Guarded([this] { ControlChange(); }); };
   FComponent = FBOEdit;
   KeepControlInside(FBOEdit);
 }

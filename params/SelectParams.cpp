@@ -55,7 +55,7 @@ TDACParamSingle::TDACParamSingle(QWidget* owner)
                static_cast<QWidget*>(FComboBox.data())->sizeHint().height(), kAnchorsTopSides);
   FComboBox->SetListSource(FLookupDataSource.get());
   WatchExit(FComboBox);
-  FComboBox->OnClick = [this](TDBLookupComboBox*) { ControlChange(); };
+  FComboBox->OnClick = [this](TDBLookupComboBox*) { Guarded([this] { ControlChange(); }); };
   FComboBox->SetGridFields("TEXT");
   FComboBox->SetKeyField("CODE");
   FComboBox->SetListField("TEXT");
@@ -141,7 +141,7 @@ TDACParamDropDownTree::TDACParamDropDownTree(QWidget* owner)
                static_cast<QWidget*>(Tree.data())->sizeHint().height(), kAnchorsTopSides);
   Tree->SetListSource(FLookupDataSource.get());
   WatchExit(Tree);
-  Tree->OnClick = [this](TDBLookupComboBox*) { ControlChange(); };
+  Tree->OnClick = [this](TDBLookupComboBox*) { Guarded([this] { ControlChange(); }); };
   Tree->SetTreeKeyField("ID");
   Tree->SetTreeParentField("PARENT_ID");
   Tree->SetTreeTextField("TEXT");

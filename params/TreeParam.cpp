@@ -67,7 +67,8 @@ TDACParamTree::TDACParamTree(QWidget* owner)
       StripButton(FButtonsPanel, FNodeAll->x() + 20, 1, 19, TParamIcon::Deselect, "NodeNoneButton");
   for (QToolButton* button :
        {FExpand.data(), FTreeAll.data(), FTreeNone.data(), FNodeAll.data(), FNodeNone.data()})
-    connect(button, &QToolButton::clicked, this, [this, button] { ButtonClick(button); });
+    connect(button, &QToolButton::clicked, this,
+            [this, button] { Guarded([this, button] { ButtonClick(button); }); });
   const int strip_width = FNodeNone->x() + FNodeNone->width() + 2;
   PlaceControl(FButtonsPanel, FPanel->width() - strip_width - 4,
                std::max(0, FLabel->y() + FLabel->height() - 14), strip_width, 21, akTop | akRight);
