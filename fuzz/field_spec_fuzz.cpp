@@ -1,8 +1,5 @@
 // The field-spec formatter: the first byte picks the rendering (fixed or separated, with or
 // without quoting), the rest is a line template over a row holding every value kind.
-#include <unistd.h>
-
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -17,9 +14,7 @@ namespace {
 // Counters live in a settings file of their own, made once.
 void UsePrivateSettings() {
   static const bool done = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "imp_fuzz_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    const std::string file = pattern + "/fuzz.ini";
+    const std::string file = (imp::fuzz::PrivateFolder() / "fuzz.ini").string();
     imp::WriteFileAtomically(file, "[Counters]\n");
     imp::SettingsLocation().ExplicitFileName = file;
     return true;

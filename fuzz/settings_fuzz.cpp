@@ -1,6 +1,4 @@
 // The settings reader: any bytes as a settings file, read, edited and written back.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -10,21 +8,8 @@
 #include "fuzz/FuzzInput.h"
 #include "rtl/Paths.h"
 
-namespace {
-
-const std::filesystem::path& Folder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "imp_fuzz_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::filesystem::path path = Folder() / "fuzz.ini";
+  const std::filesystem::path path = imp::fuzz::PrivateFolder() / "fuzz.ini";
   imp::WriteFileAtomically(path, imp::fuzz::AsText(data, size));
   try {
     imp::TIniFile ini(path);
