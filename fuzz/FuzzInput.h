@@ -1,9 +1,9 @@
 #pragma once
 // Helpers shared by the fuzz targets: splitting one input into the parts a parser takes, and
 // a folder for the files they write.
-#include <cstddef>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
