@@ -26,6 +26,11 @@ void UsePrivateSettings() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  // Each counter spec saves the settings file; a few of them cover that code.
+  const std::string_view text = imp::fuzz::AsText(data + 1, size - 1);
+  std::size_t counters = 0;
+  for (std::size_t at = text.find("[+"); at != std::string_view::npos; at = text.find("[+", at + 2))
+    if (++counters > 4) return 0;
   UsePrivateSettings();
   imp::TFieldSpecFormatter formatter;
   formatter.ScriptName = "Counters";
@@ -38,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       imp::Variant(0.0),          imp::Variant(std::int64_t{-9007199254740993}),
       imp::Variant(std::string())};
   try {
-    (void)formatter.ExpandTemplate(imp::fuzz::AsText(data + 1, size - 1), row, nullptr);
+    (void)formatter.ExpandTemplate(text, row, nullptr);
   } catch (const std::exception&) {
   }
   return 0;

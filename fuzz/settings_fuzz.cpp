@@ -24,9 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ini.WriteString("DATABASE", "SERVER", "fuzz");
     ini.DeleteKey("PARAMS", "ROUNDCURR");
     ini.UpdateFile();
-    // What was written reads back to the same text.
+    // What was written reads back to the same sections, keys and values (line ends of
+    // other lines may change: a lone CR before a line feed reads as a CR LF).
     const imp::TIniFile again(path);
-    if (again.Text() != ini.Text()) std::abort();
+    if (again.ReadSections() != ini.ReadSections()) std::abort();
+    for (const std::string& section : ini.ReadSections())
+      if (again.ReadSectionValues(section) != ini.ReadSectionValues(section)) std::abort();
   } catch (const std::exception&) {
     // Refusing an input is fine; crashing or corrupting is not.
   }
