@@ -44,6 +44,7 @@ void TMachine::Run(const TProgram& program) {
   nextCheck_ = 0;
   Depth = 0;
   Globals.clear();
+  objects_.clear();
   for (const TType* t : program.Globals) Globals.push_back(DefaultValue(t));
   Frame = nullptr;
   try {
@@ -63,6 +64,23 @@ void TMachine::EnterCall() {
         "Recursion limit of " + std::to_string(limits_.MaxCallDepth) + " calls exceeded", false);
   }
   ++Depth;
+}
+
+std::int64_t TMachine::NewObject(std::unique_ptr<TScriptObject> object) {
+  objects_.push_back(std::move(object));
+  return static_cast<std::int64_t>(objects_.size());
+}
+
+TScriptObject& TMachine::ObjectOf(std::int64_t handle) {
+  if (handle < 1 || handle > static_cast<std::int64_t>(objects_.size()) || !objects_[handle - 1])
+    throw EScriptError(seException, "Access to a nil or freed object");
+  return *objects_[handle - 1];
+}
+
+void TMachine::FreeObject(std::int64_t handle) {
+  if (handle == 0) return;
+  ObjectOf(handle);
+  objects_[handle - 1].reset();
 }
 
 void TMachine::CheckLimits() {

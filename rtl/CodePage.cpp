@@ -123,6 +123,12 @@ char OutputByte(char16_t unit) {
   return static_cast<char>(unit & 0xFF);
 }
 
+// The end of the run of ASCII bytes that starts at pos.
+std::size_t AsciiRun(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
 }  // namespace
 
 std::string Utf8ToAnsi(std::string_view utf8) {
@@ -130,9 +136,10 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    // ASCII stands for itself: the common case goes without decoding.
-    if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
-      out += utf8[pos++];
+    // ASCII stands for itself: runs of it are copied without decoding.
+    if (const std::size_t run = AsciiRun(utf8, pos); run > pos) {
+      out.append(utf8, pos, run - pos);
+      pos = run;
       continue;
     }
     const char32_t cp = DecodeUtf8(utf8, pos);
@@ -179,9 +186,15 @@ bool IsValidUtf8(std::string_view text) {
 std::string AnsiToUtf8(std::string_view ansi) {
   std::string out;
   out.reserve(ansi.size());
-  for (const char c : ansi) {
-    const auto byte = static_cast<unsigned char>(c);
-    AppendUtf8(out, (byte >= 0x80 && byte <= 0x9F) ? kCp1252High[byte - 0x80] : byte);
+  std::size_t pos = 0;
+  while (pos < ansi.size()) {
+    if (const std::size_t run = AsciiRun(ansi, pos); run > pos) {
+      out.append(ansi, pos, run - pos);
+      pos = run;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(ansi[pos++]);
+    AppendUtf8(out, byte <= 0x9F ? kCp1252High[byte - 0x80] : byte);
   }
   return out;
 }
@@ -193,8 +206,9 @@ std::string EncodeToOutputCharTable(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
-      out += utf8[pos++];
+    if (const std::size_t run = AsciiRun(utf8, pos); run > pos) {
+      out.append(utf8, pos, run - pos);
+      pos = run;
       continue;
     }
     const char32_t cp = DecodeUtf8(utf8, pos);
