@@ -126,7 +126,9 @@ std::string TDACParamData::GetExpression() {
 void TDACParamData::SetFocus() { FDateTime->setFocus(); }
 
 bool TDACParamData::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FDateTime && event->type() == QEvent::KeyRelease &&
+  // The event's type first: a picker being destroyed is no longer one, and its pointer may
+  // not be taken as one.
+  if (event->type() == QEvent::KeyRelease && watched == FDateTime &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && FAllowNull)
     FDateTime->SetDateTime(0);
   return false;

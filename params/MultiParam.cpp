@@ -358,7 +358,9 @@ std::string TDACParamMulti::GetExpression() {
 }
 
 bool TDACParamMulti::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FGrid && event->type() == QEvent::KeyPress &&
+  // The event's type first: a grid being destroyed is no longer a table view, and its
+  // pointer may not be taken as one.
+  if (event->type() == QEvent::KeyPress && watched == FGrid &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
     Guarded([this] { DBView->Toggle(FGrid->currentIndex().row()); });
     return true;
