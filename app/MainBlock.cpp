@@ -11,6 +11,8 @@
 #include "common/MessageUi.h"
 #include "common/Settings.h"
 #include "common/ui/CVMessage.h"
+#include "export/ParamPrompt.h"
+#include "params/ParamPromptDialog.h"
 #include "script/Script.h"
 #include "script/UAppUtils.h"
 
@@ -22,10 +24,12 @@ class TInstalledInterfaces {
  public:
   TInstalledInterfaces() {
     SetMessageUi(&message_ui_);
+    SetParamPrompt(&param_prompt_);
     SetProcessMessagesHook([] { QCoreApplication::processEvents(); });
   }
   ~TInstalledInterfaces() {
     SetProcessMessagesHook(nullptr);
+    SetParamPrompt(nullptr);
     SetMessageUi(nullptr);
   }
   TInstalledInterfaces(const TInstalledInterfaces&) = delete;
@@ -33,6 +37,7 @@ class TInstalledInterfaces {
 
  private:
   TQtMessageUi message_ui_;
+  TXMLParamsPrompt param_prompt_;
 };
 
 }  // namespace

@@ -1,8 +1,11 @@
-// The first program's whole export on a generated QIRA database of 100,000 products (with
-// proportionate groups, customers and lists): prints the export's rows per second next to
-// the time psql takes to \copy the same product rows to a file on the same cluster. The
+// The first program's whole export on a generated QIRA database (100,000 products by
+// default, or the number given with --products N; proportionate groups, customers and
+// lists) with the fixture's schema and no index it lacks. Prints the time of the seven-file
+// export and of the product file alone next to psql's \copy of the same dataset queries to
+// files on the same cluster, their ratios, and the program's peak resident memory. The
 // cluster comes from IMP_PG_HOST, IMP_PG_PORT, IMP_PG_USER and IMP_PG_DATABASE
 // (scripts/with-pg sets them); the benchmark makes and drops a database of its own.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/DeploymentDefaults.h"
 #include "common/Settings.h"
@@ -21,7 +25,7 @@
 
 namespace {
 
-constexpr int kProducts = 100000;
+int kProducts = 100000;
 
 std::string Env(const char* name) {
   const char* const value = std::getenv(name);
@@ -42,12 +46,12 @@ void Psql(const std::string& database, const std::string& what) {
   if (std::system(command.c_str()) != 0) throw std::runtime_error("psql failed: " + what);
 }
 
-// Proportions: 100 families of 9 sub-families, one group per product, 50 clerks, a
+// Proportions: 99 families (the format's most) of 9 or 10 sub-families, one group per product, 50 clerks, a
 // customer per 10 products, 100 lists and half as many list entries as products.
 std::string GeneratedRows() {
   const std::string n = std::to_string(kProducts);
-  return "insert into groups select g, 'Família ' || g, 0, 0 from generate_series(1, 100) g;"
-         "insert into groups select 1000 + g, 'Sub ' || g, 1 + g % 100, 0 "
+  return "insert into groups select g, 'Família ' || g, 0, 0 from generate_series(1, 99) g;"
+         "insert into groups select 1000 + g, 'Sub ' || g, 1 + g % 99, 0 "
          "  from generate_series(1, 900) g;"
          "insert into products select g, 'Produto ' || g || ' Ação', "
          "  case when g % 3 = 0 then null else 'Btn ' || g end, "
@@ -61,7 +65,6 @@ std::string GeneratedRows() {
          "insert into product_groups select g, 1001 + g % 900 from generate_series(1, " +
          n +
          ") g;"
-         "create index on product_groups (product_id);"
          "insert into clerks select g, 'clerk' || g, 0 from generate_series(1, 50) g;"
          "insert into customers select g, 'Cliente ' || g, 'Rua ' || g, 'Lisboa', "
          "  '1000-' || lpad((g % 1000)::text, 3, '0'), '91' || lpad(g::text, 7, '0'), "
@@ -90,19 +93,48 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The query of the script's named dataset (the first <SQL> after its <NAME>) on one line,
+// less the script blocks, which write nothing within the format's limits.
+std::string DataSetQuery(const std::string& script) {
+  const std::size_t name = script.find("<NAME>");
+  const std::size_t open = script.find("<SQL>", name) + 5;
+  std::string sql = script.substr(open, script.find("</SQL>", open) - open);
+  for (std::size_t at = sql.find("<SCRIPT>"); at != std::string::npos; at = sql.find("<SCRIPT>"))
+    sql.erase(at, sql.find("</SCRIPT>", at) + 9 - at);
+  for (char& c : sql)
+    if (c == '\r' || c == '\n') c = ' ';
+  return sql;
+}
+
+// User and system CPU time of this process so far.
+double CpuSeconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+long PeakResidentKiB() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
-  if (Env("IMP_PG_HOST").empty()) {
-    std::fprintf(stderr, "IMP_PG_* not set: run through scripts/with-pg\n");
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--products") kProducts = std::atoi(argv[i + 1]);
+  if (Env("IMP_PG_HOST").empty() || kProducts < 10) {
+    std::fprintf(stderr, "usage: scripts/with-pg qira_export_bench [--products N]\n");
     return 2;
   }
   const std::string database = "imp_qira_bench_" + std::to_string(getpid());
   const std::filesystem::path root =
       std::filesystem::temp_directory_path() / ("imp_qira_bench_" + std::to_string(getpid()));
   const std::filesystem::path output = root / "output";
-  const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
+  const std::filesystem::path source = IMP_SOURCE_ROOT;
   int status = 0;
   try {
     std::filesystem::create_directories(output);
@@ -117,11 +149,14 @@ int main() {
     imp::SettingsLocation().ExplicitFileName = ini;
     const imp::TDeploymentDefaultsOverride defaults(root / "none.defaults");
     imp::TStringList scripts;
+    std::vector<std::string> queries;
     for (const auto& file : imp::qira::EmbeddedScripts()) {
       imp::TStringList lines;
       lines.SetText(file.Bytes);
       scripts.Add(lines.Text());
+      queries.push_back(DataSetQuery(lines.Text()));
     }
+    const int productScript = 2;
 
     imp::TExportScriptInterface facade("", "", 3, Env("IMP_PG_HOST"), database, 0, "", "");
     facade.OutputDir = output.string();
@@ -134,16 +169,35 @@ int main() {
       rows += CountLines(entry.path());
     const int productRows = CountLines(output / "crvnmart.000");
 
-    const auto copyStarted = std::chrono::steady_clock::now();
-    Psql(database, "-c " + Quote("\\copy (select * from products where deleted = 0) to " +
-                                 Quote((root / "products.copy").string())));
-    const double copySeconds = Seconds(copyStarted);
+    // The product file again, alone: the work tables of the first two scripts are filled.
+    imp::TStringList productOnly;
+    productOnly.Add(scripts[productScript]);
+    const auto productStarted = std::chrono::steady_clock::now();
+    const double productCpuStart = CpuSeconds();
+    facade.Execute(imp::TStringList(), productOnly);
+    const double productSeconds = Seconds(productStarted);
+    const double productCpu = CpuSeconds() - productCpuStart;
 
-    std::printf("export: %d lines in 7 files (%d products) in %.2f s: %.0f rows/s\n", rows,
-                productRows, exportSeconds, rows / exportSeconds);
-    std::printf("psql \\copy of the same %d product rows: %.2f s (%.0f rows/s)\n",
-                CountLines(root / "products.copy"), copySeconds,
-                CountLines(root / "products.copy") / copySeconds);
+    double copySeconds = 0;
+    double productCopySeconds = 0;
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+      const auto copyStarted = std::chrono::steady_clock::now();
+      Psql(database, "-c " + Quote("\\copy (" + queries[i] + ") to " +
+                                   Quote((root / ("copy" + std::to_string(i))).string())));
+      const double seconds = Seconds(copyStarted);
+      copySeconds += seconds;
+      if (i == productScript) productCopySeconds = seconds;
+    }
+
+    std::printf("%d products (%d live)\n", kProducts, productRows);
+    std::printf("seven-file export: %d lines in %.2f s; \\copy of the seven dataset queries "
+                "%.2f s; ratio %.2f\n",
+                rows, exportSeconds, copySeconds, exportSeconds / copySeconds);
+    std::printf("product file alone: %.2f s (%.2f s of it the program's CPU); \\copy of its "
+                "query %.2f s; ratio %.2f\n",
+                productSeconds, productCpu, productCopySeconds,
+                productSeconds / productCopySeconds);
+    std::printf("peak resident memory: %.1f MiB\n", PeakResidentKiB() / 1024.0);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "failed: %s\n", e.what());
     status = 1;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "rtl/AsciiCase.h"
+#include "rtl/CodePage.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/Paths.h"
@@ -41,7 +42,11 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 }  // namespace
 
 TIniFile::TIniFile(std::filesystem::path file_name) : file_name_(std::move(file_name)) {
-  SetText(ReadWholeFile(file_name_));
+  const std::string bytes = ReadWholeFile(file_name_);
+  // A file carried over from a Windows installation is in its 8-bit code page; it is
+  // written back as UTF-8.
+  const bool utf8 = bytes.starts_with("\xEF\xBB\xBF") || IsValidUtf8(bytes);
+  SetText(utf8 ? bytes : AnsiToUtf8(bytes));
 }
 
 void TIniFile::SetText(std::string_view text) {
@@ -69,8 +74,9 @@ void TIniFile::SetText(std::string_view text) {
     const std::size_t eq = line.find('=');
     if (eq != std::string_view::npos && trimmed.front() != ';' &&
         !Trim(line.substr(0, eq)).empty()) {
+      // Blanks around keys and values are not part of them (hand-edited "Driver = x").
       l.key = std::string(Trim(line.substr(0, eq)));
-      l.value = std::string(line.substr(eq + 1));
+      l.value = std::string(Trim(line.substr(eq + 1)));
     } else {
       l.raw = std::string(line);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // TIniFile: a settings file of [sections] and key=value lines held in memory. File order is
-// kept, section and key names match ignoring a..z case, values are taken verbatim. Saving
-// writes a temporary file beside the target and renames it (mode 0600). One thread at a time.
+// kept, section and key names match ignoring a..z case, blanks around keys and values are
+// dropped. A file that is not UTF-8 is read as Windows-1252. Saving writes UTF-8 to a
+// temporary file beside the target and renames it (mode 0600). One thread at a time.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -87,6 +87,12 @@ void WriteIniValue(TIniValueKind kind, std::string_view section, std::string_vie
   ini.UpdateFile();
 }
 
+void UpdateIniFile(std::string_view file_name, const std::function<bool(TIniFile&)>& edit) {
+  const std::lock_guard guard(SettingsLock());
+  TIniFile ini(ResolveFile(file_name));
+  if (edit(ini)) ini.UpdateFile();
+}
+
 Variant ReadIniValue(TIniValueKind kind, std::string_view section, std::string_view key,
                      std::string_view file_name, std::string_view default_text) {
   const std::lock_guard guard(SettingsLock());

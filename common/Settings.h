@@ -2,6 +2,7 @@
 // The program's settings file: where it is, and the typed, locked read and write routines
 // every part of the system uses. Each call opens the file and closes it again; nothing is
 // cached. Location state is set once at start-up, before any other thread exists.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,8 @@
 #include "rtl/Variant.h"
 
 namespace imp {
+
+class TIniFile;
 
 // The first argument of ReadIniValue and WriteIniValue.
 enum class TIniValueKind { Integer = 0, Float = 1, Boolean = 2, String = 3 };
@@ -44,6 +47,10 @@ std::string GetSettingsPath();
 // read, EFCreateError when it cannot be written.
 void WriteIniValue(TIniValueKind kind, std::string_view section, std::string_view key,
                    std::string_view file_name, const Variant& value);
+// Reads the file under the settings lock, lets edit change it and, when edit answers true,
+// saves it once (atomically, mode 0600): several keys land together or not at all.
+// EFOpenError and EFCreateError as WriteIniValue.
+void UpdateIniFile(std::string_view file_name, const std::function<bool(TIniFile&)>& edit);
 // The key's value of the kind, else the default text converted: Integer as an integer (0 when
 // not one), Float through TolerantStrToFloat, Boolean as an integer not 0, String as is.
 // A missing file reads as empty.

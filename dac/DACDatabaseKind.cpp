@@ -73,6 +73,9 @@ TDBType DBTypeFromDriverText(std::string_view driver) {
       {"SQL SERVER NATIVE CLIENT", DBMsSqlServer},
       {"SQL SERVER", DBMsSqlServer},
       {"FREETDS", DBMsSqlServer},
+      // A Linux driver named by its library path: FreeTDS or Microsoft's driver.
+      {"TDSODBC", DBMsSqlServer},
+      {"MSODBCSQL", DBMsSqlServer},
       {"IBM DB2 ODBC", DBIbmDb2},
       {"ORACLE", DBOracle},
       {"ACCESS", DBMsAccess},

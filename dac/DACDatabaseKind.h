@@ -18,8 +18,8 @@ namespace imp {
 extern const std::array<std::string_view, 22> DBTypeNames;
 
 // The kind from the "Driver" connection value: the first of FIREBIRD, SQL NATIVE CLIENT,
-// SQL SERVER NATIVE CLIENT, SQL SERVER, FREETDS, IBM DB2 ODBC, ORACLE, ACCESS, POSTGRESQL
-// found in the upper-cased text.
+// SQL SERVER NATIVE CLIENT, SQL SERVER, FREETDS, TDSODBC, MSODBCSQL, IBM DB2 ODBC, ORACLE,
+// ACCESS, POSTGRESQL found in the upper-cased text.
 TDBType DBTypeFromDriverText(std::string_view driver);
 
 // The five name properties of a database.

@@ -154,6 +154,7 @@ void TODBCConnection::DoConnect() {
   SQLHDBC dbc = SQL_NULL_HDBC;
   Check(ODBC().SQLAllocHandle(SQL_HANDLE_DBC, environment_->Handle(), &dbc), SQL_HANDLE_ENV,
         environment_->Handle());
+  bool connected = false;
   try {
     if (loginTimeOutUpdated_) {
       Check(ODBC().SQLSetConnectAttr(
@@ -169,6 +170,7 @@ void TODBCConnection::DoConnect() {
                                   static_cast<SQLSMALLINT>(completed.size()), &completedLength,
                                   static_cast<SQLUSMALLINT>(DriverCompletion)),
           SQL_HANDLE_DBC, dbc);
+    connected = true;
     const TODBCDrvType driver = GetODBCDriverType(dbc);
     const auto setAttr = [dbc](SQLINTEGER attribute) {
       Check(ODBC().SQLSetConnectAttr(dbc, attribute, reinterpret_cast<SQLPOINTER>(1),
@@ -185,6 +187,8 @@ void TODBCConnection::DoConnect() {
       params_ = ConnectStringToParams(reinterpret_cast<const char*>(completed.data()));
     }
   } catch (...) {
+    // A step after the connect failed: end the server session before the handle goes.
+    if (connected) ODBC().SQLDisconnect(dbc);
     ODBC().SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     handle_ = nullptr;
     throw;

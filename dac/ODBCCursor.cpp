@@ -179,8 +179,9 @@ void TODBCCursor::Close() {
   bof_ = false;
   recordCount_ = 0;
   if (!active_) return;
-  Check(ODBC().SQLCloseCursor(handle_), SQL_HANDLE_STMT, handle_);
+  // Inactive even when the driver refuses: no later fetch may reach the bound buffers.
   active_ = false;
+  Check(ODBC().SQLCloseCursor(handle_), SQL_HANDLE_STMT, handle_);
 }
 
 void TODBCCursor::FetchBlobs() {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "dac/ODBCBcdField.h"
+#include "dac/ODBCUtils.h"
 #include "rtl/Exception.h"
 
 namespace imp {
@@ -151,10 +153,10 @@ void TODBCCustomDataSet::InternalInitFieldDefs() {
         break;
       case ftLargeint:
       case ftLongWord: kind = TValueKind::LargeInt; break;
+      case ftBCD:
+      case ftFMTBcd: kind = TValueKind::Bcd; break;
       case ftFloat:
       case ftCurrency:
-      case ftBCD:
-      case ftFMTBcd:
       case ftExtended:
       case ftSingle: kind = TValueKind::Float; break;
       case ftBoolean: kind = TValueKind::Boolean; break;
@@ -174,6 +176,23 @@ void TODBCCustomDataSet::InternalInitFieldDefs() {
     TFieldDef& def = FieldDefs().Add(name, type, DefSize(type, column), !column.Nullable);
     def.Precision = static_cast<int>(std::min<std::uint32_t>(column.ColumnSize, INT32_MAX));
     kinds_.push_back(kind);
+  }
+}
+
+void TODBCCustomDataSet::CreateFields() {
+  for (int i = 0; i < FieldDefs().Count(); ++i) {
+    const TFieldDef& def = FieldDefs()[i];
+    if (def.DataType != ftBCD && def.DataType != ftFMTBcd) {
+      def.CreateField(this);
+      continue;
+    }
+    auto field = std::make_unique<TODBCBcdField>(this, def.DataType);
+    field->SetFieldName(def.Name);
+    field->SetSize(def.Size);
+    field->Precision = def.Precision;
+    field->Required = def.Required;
+    field->SetDataSet(this);
+    static_cast<void>(field.release());  // owned by this data set from here on
   }
 }
 
@@ -204,6 +223,7 @@ bool TODBCCustomDataSet::FetchRow() {
       case TValueKind::Integer: row_[i] = Variant(static_cast<int>(column.AsInteger())); break;
       case TValueKind::LargeInt: row_[i] = Variant(column.AsLargeInt()); break;
       case TValueKind::Float: row_[i] = Variant(column.AsFloat()); break;
+      case TValueKind::Bcd: row_[i] = Variant(BcdToStr(column.AsBcd(), '.')); break;
       case TValueKind::Boolean: row_[i] = Variant(column.AsBoolean()); break;
       case TValueKind::Date: row_[i] = Variant::FromDate(DateOf(column.AsDateTime())); break;
       case TValueKind::Time: row_[i] = Variant::FromDate(TimeOf(column.AsDateTime())); break;

@@ -84,6 +84,8 @@ class TODBCCustomDataSet : public TDataSet {
   TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode) override;
   void InternalGotoBookmark(const TBookmark& bookmark) override;
   void InternalInitFieldDefs() override;
+  // NUMERIC and DECIMAL fields keep their exact value (TODBCBcdField).
+  void CreateFields() override;
   void InternalRefresh() override;
   int GetRecordCount() override;
   int GetRecNo() override;
@@ -96,6 +98,7 @@ class TODBCCustomDataSet : public TDataSet {
     Integer,
     LargeInt,
     Float,
+    Bcd,  // exact decimal text
     Boolean,
     Date,
     Time,

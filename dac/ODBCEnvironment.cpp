@@ -27,12 +27,19 @@ TODBCEnvironment::TODBCEnvironment(TComponent* owner) : TComponent(owner) { Chec
 
 TODBCEnvironment::~TODBCEnvironment() {
   BeginDestroy();
-  try {
-    Close();
-  } catch (const std::exception&) {
-    // the handle is given up with the object
+  // Each connection gets its own try: one that cannot disconnect (the server is gone)
+  // neither stops the others nor leaves the destructor.
+  for (TODBCConnection* c : std::vector(connections_)) {
+    try {
+      c->Close();
+    } catch (const std::exception&) {
+      // its handle is given up with this environment
+    }
   }
-  while (!connections_.empty()) connections_.front()->SetEnvironment(nullptr);
+  if (handle_ != nullptr) ODBC().SQLFreeHandle(SQL_HANDLE_ENV, handle_);
+  handle_ = nullptr;
+  for (TODBCConnection* c : connections_) c->environment_ = nullptr;
+  connections_.clear();
 }
 
 void TODBCEnvironment::SetActive(bool value) {

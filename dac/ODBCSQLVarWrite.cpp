@@ -164,8 +164,10 @@ void TODBCSQLVAR::SetAsString(std::string_view value) {
       if (!TryStrToDate(value, date)) date = 0;
       return SetAsDateTime(date);
     }
+    // psqlODBC describes text parameters as long text; an empty one goes as a zero-length
+    // value, since the memo path would leave it null.
     case SQL_WLONGVARCHAR:
-    case SQL_LONGVARCHAR: return SetAsMemo(value);
+    case SQL_LONGVARCHAR: return value.empty() ? StoreCharText(value, 0) : SetAsMemo(value);
     case SQL_BIGINT: return SetAsLargeInt(StrToInt64(Trim(value)));
     // The text's UTF-8 bytes become the binary value.
     case SQL_LONGVARBINARY: return SetAsBlob(TBytes(value.begin(), value.end()));

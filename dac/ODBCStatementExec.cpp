@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <typeinfo>
 
 #include "dac/ODBCFunctions.h"
@@ -118,9 +119,18 @@ void TODBCCustomStatement::ExecuteImediate() {
 
 void TODBCCustomStatement::Close() {
   if (cursor_->Active()) {
+    // The driver still holds the addresses of the bound buffers: close and unbind first,
+    // and free them only then, also when closing fails.
+    std::exception_ptr failure;
+    try {
+      cursor_->Close();
+    } catch (const EODBCError&) {
+      failure = std::current_exception();
+    }
+    const SQLRETURN unbind = ODBC().SQLFreeStmt(handle_, SQL_UNBIND);
     cursor_->Clear();
-    cursor_->Close();
-    Check(ODBC().SQLFreeStmt(handle_, SQL_UNBIND), SQL_HANDLE_STMT, handle_);
+    if (failure) std::rethrow_exception(failure);
+    Check(unbind, SQL_HANDLE_STMT, handle_);
   } else if (handle_ != nullptr) {
     cursor_->Clear();
     Check(ODBC().SQLFreeStmt(handle_, SQL_UNBIND), SQL_HANDLE_STMT, handle_);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/TagSections.h"
+#include "export/FieldSpec.h"
 #include "export/HTTPUpload.h"
 #include "rtl/StringList.h"
 #include "script/UAppUtils.h"
@@ -77,6 +78,11 @@ class TBaseExporter {
   // Expands a line template with the writer's separator and string delimiter.
   [[nodiscard]] std::string ExpandTemplate(std::string_view text, const TConstArray& values,
                                            const TDataSet* data_set) const;
+  // The same for many rows of one data set: the template is parsed once.
+  [[nodiscard]] TCompiledTemplate CompileTemplate(std::string_view text,
+                                                  const TDataSet* data_set) const;
+  void ExpandTemplate(const TCompiledTemplate& compiled, const TConstArray& values,
+                      std::string& line) const;
   // The counters of the counter specs, in the settings-file section ScriptName.
   [[nodiscard]] int ReadGeneratorValue(std::string_view key) const;
   void WriteGeneratorValue(std::string_view key, int value) const;
@@ -92,6 +98,8 @@ class TBaseExporter {
   void SaveLinesToFile(const TStringList& lines, std::string_view file_name, int count) const;
   // Uploads the lines of one output under name; range numbers the writer's lines.
   void UploadLines(const TStringList& lines, std::string_view name, THttpLineRange& range) const;
+  // Whether output files are LF lines in the code page (FILEFORMAT "unix").
+  bool UnixFormatOutput() const { return UnixFormat; }
 
  protected:
   TSectionPos conf;

@@ -187,6 +187,8 @@ void TExportScript::RunPasses(TDACQuery& groupQuery, TRunState& state) {
   }
   FRDM->SetDataBase(FDatabase);
   FRDM->SetTransaction(FTransaction);
+  // The text writers walk each dataset once, forward: their rows need not stay in memory.
+  FRDM->Unidirectional = FExportType == "fixed" || FExportType == "csv";
   HandParamsToRDM();
   for (int day = firstDay; day <= lastDay; ++day) {
     state.day = day;

@@ -1,5 +1,6 @@
 #include "export/FieldSpec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <span>
@@ -38,6 +39,19 @@ std::string CharText(char16_t c) {
   return text;
 }
 
+// A value's line breaks become blanks (one each, so widths hold): a record stays one line.
+void BlankLineBreaks(std::string& text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+}
+
+// An unquoted separated value loses its separators to blanks: a field stays one field.
+void BlankSeparators(std::string& text, char16_t separator) {
+  const std::string mark = CharText(separator);
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+    text.replace(at, mark.size(), " ");
+}
+
 std::size_t CodePointCount(std::string_view text) {
   std::size_t count = 0;
   for (const char c : text)
@@ -58,6 +72,97 @@ const TField* ResolveFieldName(std::string& spec, const TDataSet* data_set) {
   if (field == nullptr) throw Exception("Could not find field!");
   spec.replace(1, ref.size(), std::to_string(field->Index()));
   return field;
+}
+
+// The widest plain spec formatted without Format; wider ones take the general road.
+constexpr int kPlainLimit = 255;
+
+int PlainNumber(std::string_view text, std::size_t& pos) {
+  int n = 0;
+  const std::size_t start = pos;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 4)
+    n = n * 10 + (text[pos++] - '0');
+  return pos == start ? -1 : n;
+}
+
+// Fills the plain form of a resolved value spec ("s3:-40.40"), when it has one.
+void ParsePlain(TCompiledTemplate::TPiece& piece) {
+  const std::string_view spec = piece.Text;
+  const char letter = static_cast<char>(spec.front() | 0x20);
+  if (letter != 's' && letter != 'd') return;
+  std::size_t pos = 1;
+  const int index = PlainNumber(spec, pos);
+  if (index < 0 || pos >= spec.size() || spec[pos] != ':') return;
+  ++pos;
+  bool left = false;
+  if (pos < spec.size() && spec[pos] == '-') {
+    left = true;
+    ++pos;
+  }
+  const int width = PlainNumber(spec, pos);
+  int precision = -1;
+  if (pos < spec.size() && spec[pos] == '.') {
+    ++pos;
+    precision = std::max(PlainNumber(spec, pos), 0);
+  }
+  if (pos != spec.size() || width > kPlainLimit || precision > kPlainLimit) return;
+  piece.Index = index;
+  piece.Left = left;
+  piece.Width = width;
+  piece.Precision = precision;
+}
+
+// Format's text for a plain spec whose value has the letter's kind; false otherwise.
+bool PlainText(const TCompiledTemplate::TPiece& piece, const TConstArray& values,
+               std::string& text) {
+  if (static_cast<std::size_t>(piece.Index) >= values.size()) return false;
+  const Variant& value = values[static_cast<std::size_t>(piece.Index)];
+  std::size_t length = 0;
+  if ((piece.Text.front() | 0x20) == 's') {
+    if (!value.IsString()) return false;
+    const std::string& s = value.RawString();
+    std::size_t end = s.size();
+    if (piece.Precision >= 0) {
+      // The first Precision code points.
+      std::size_t seen = 0;
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+        if (seen == static_cast<std::size_t>(piece.Precision)) {
+          end = i;
+          break;
+        }
+        ++seen;
+      }
+    }
+    text.assign(s, 0, end);
+    length = CodePointCount(text);
+  } else {
+    if (!value.IsOrdinal() || value.VarType() == varBoolean || value.VarType() == varUInt64)
+      return false;
+    const std::int64_t v = value.RawInt();
+    std::uint64_t magnitude =
+        v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    char digits[24];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    text.clear();
+    if (v < 0) text += '-';
+    if (piece.Precision > n) text.append(static_cast<std::size_t>(piece.Precision - n), '0');
+    while (n > 0) text += digits[--n];
+    length = text.size();
+  }
+  if (piece.Width > 0 && static_cast<std::size_t>(piece.Width) > length) {
+    const std::size_t pad = static_cast<std::size_t>(piece.Width) - length;
+    if (piece.Left) {
+      text.append(pad, ' ');
+    } else {
+      text.insert(0, pad, ' ');
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -82,6 +187,76 @@ std::string TFieldSpecFormatter::ExpandTemplate(std::string_view text, const TCo
   return result;
 }
 
+TCompiledTemplate TFieldSpecFormatter::Compile(std::string_view text, const TDataSet* data_set) {
+  TCompiledTemplate compiled;
+  compiled.DataSet = data_set;
+  std::string literal;
+  const auto flush = [&] {
+    if (literal.empty()) return;
+    compiled.Pieces.push_back({std::move(literal), false, false, nullptr, {}});
+    literal.clear();
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '[') {
+      literal += text[i++];
+    } else if (i + 1 < text.size() && text[i + 1] == '[') {
+      literal += '[';
+      i += 2;
+    } else {
+      const std::size_t close = text.find(']', i + 1);
+      if (close == std::string_view::npos) break;
+      flush();
+      TCompiledTemplate::TPiece piece{std::string(text.substr(i + 1, close - i - 1)), true,
+                                      false, nullptr, {}};
+      if (!piece.Text.empty()) {
+        try {
+          if (piece.Text.front() == '+') {
+            piece.Raw = true;
+          } else {
+            piece.Named = ResolveFieldName(piece.Text, data_set);
+            if (!IsDateLetter(piece.Text.front())) {
+              piece.Format = "%" + piece.Text.substr(1) + piece.Text.front();
+              ParsePlain(piece);
+            }
+          }
+        } catch (const std::exception&) {
+          piece.Text = std::string(text.substr(i + 1, close - i - 1));
+          piece.Raw = true;
+        }
+      }
+      compiled.Pieces.push_back(std::move(piece));
+      i = close + 1;
+    }
+  }
+  flush();
+  return compiled;
+}
+
+void TFieldSpecFormatter::Expand(const TCompiledTemplate& compiled, const TConstArray& values,
+                                 std::string& out) const {
+  out.clear();
+  for (const TCompiledTemplate::TPiece& piece : compiled.Pieces) {
+    if (!piece.Spec) {
+      out += piece.Text;
+    } else if (piece.Text.empty()) {
+      continue;
+    } else if (piece.Raw) {
+      out += FormatFieldSpec(piece.Text, values, compiled.DataSet);
+    } else {
+      out += PieceText(piece, values);
+    }
+  }
+}
+
+std::string TFieldSpecFormatter::PieceText(const TCompiledTemplate::TPiece& piece,
+                                           const TConstArray& values) const {
+  std::string text;
+  if (piece.Index >= 0 && PlainText(piece, values, text))
+    return ValueText(piece.Text.front(), std::move(text));
+  return ResolvedSpec(piece.Text, piece.Named, piece.Format, values);
+}
+
 std::string TFieldSpecFormatter::FormatFieldSpec(std::string_view spec_text,
                                                  const TConstArray& values,
                                                  const TDataSet* data_set) const {
@@ -91,8 +266,24 @@ std::string TFieldSpecFormatter::FormatFieldSpec(std::string_view spec_text,
   try {
     if (spec.front() == '+') return CounterSpec(spec);
     named = ResolveFieldName(spec, data_set);
+  } catch (const std::exception& e) {
+    throw Exception("Error converting \"" + spec + "\"!\n\r" + e.what());
+  }
+  const std::string format =
+      IsDateLetter(spec.front()) ? std::string() : "%" + spec.substr(1) + spec.front();
+  return ResolvedSpec(spec, named, format, values);
+}
+
+// A spec whose field name is resolved: a date spec, or a value spec with its format.
+std::string TFieldSpecFormatter::ResolvedSpec(const std::string& spec, const TField* named,
+                                              const std::string& format,
+                                              const TConstArray& values) const {
+  try {
     if (IsDateLetter(spec.front())) return DateSpec(spec, values);
-    return ValueSpec(spec, values);
+    if (spec.find(':') == std::string::npos)
+      throw Exception("Index not defined for " + spec);
+    return ValueText(spec.front(),
+                     Format(format, std::span<const Variant>(values.data(), values.size())));
   } catch (const std::exception& e) {
     const std::string head = named != nullptr ? "Error converting \"" + spec + "\" on field \"" +
                                                     named->FieldName() + "\"!"
@@ -142,19 +333,18 @@ std::string TFieldSpecFormatter::DateSpec(std::string_view spec, const TConstArr
     }
     text = FormatDateTime(format, value.IsFloat() ? value.AsDouble() : Now());
   }
+  BlankLineBreaks(text);
   if (!Separated()) return text;
+  BlankSeparators(text, Separator);
   std::string result = Trim(text);
   AppendUtf8(result, Separator);
   return result;
 }
 
-// letter index ":" rest, formatted as "%" index ":" rest letter over the whole row.
-std::string TFieldSpecFormatter::ValueSpec(std::string_view spec, const TConstArray& values) const {
-  if (spec.find(':') == std::string_view::npos)
-    throw Exception("Index not defined for " + std::string(spec));
-  const char letter = spec.front();
-  std::string text = Format("%" + std::string(spec.substr(1)) + letter,
-                            std::span<const Variant>(values.data(), values.size()));
+// A value spec's text as its format "%" index ":" rest letter over the whole row gave it,
+// rendered fixed or separated.
+std::string TFieldSpecFormatter::ValueText(char letter, std::string text) const {
+  BlankLineBreaks(text);
   if (!Separated()) {
     // Upper-case letters pad with zeros; they stand before a sign ("00-42").
     if (letter < 'a' || letter > 'z')
@@ -175,6 +365,7 @@ std::string TFieldSpecFormatter::ValueSpec(std::string_view spec, const TConstAr
     result += Trim(text);
     AppendUtf8(result, StringDelimiter);
   } else {
+    BlankSeparators(text, Separator);
     result = Trim(text);
   }
   AppendUtf8(result, Separator);

@@ -5,12 +5,36 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/UAppUtils.h"
 
 namespace imp {
 
 class TDataSet;
+class TField;
+
+// A template split once into literal runs and specs whose field names are resolved against
+// one data set, so that expanding a row neither parses the template nor looks fields up.
+struct TCompiledTemplate {
+  struct TPiece {
+    std::string Text;  // literal text, or the spec with its field name resolved
+    bool Spec = false;
+    // The spec goes through FormatFieldSpec at every row: counters, and names the data
+    // set does not have (their error belongs to the row).
+    bool Raw = false;
+    const TField* Named = nullptr;
+    std::string Format;  // "%" rest letter, for value specs
+    // Value specs of the plain form index ":" ["-"] [width] ["." precision] with the
+    // letter s or d format text or integer values without Format; -1: not plain.
+    int Index = -1;
+    bool Left = false;
+    int Width = -1;
+    int Precision = -1;
+  };
+  std::vector<TPiece> Pieces;
+  const TDataSet* DataSet = nullptr;
+};
 
 class TFieldSpecFormatter {
  public:
@@ -26,6 +50,10 @@ class TFieldSpecFormatter {
   // end is dropped. Raises only what FormatFieldSpec raises.
   [[nodiscard]] std::string ExpandTemplate(std::string_view text, const TConstArray& values,
                                            const TDataSet* data_set) const;
+  // The same expansion in two steps: Compile once, then Expand for each row.
+  [[nodiscard]] static TCompiledTemplate Compile(std::string_view text, const TDataSet* data_set);
+  void Expand(const TCompiledTemplate& compiled, const TConstArray& values,
+              std::string& out) const;
   // The text of one spec (the text between the brackets). data_set, when given, lets a
   // spec name its field instead of giving the index. Every failure is raised as
   // Exception "Error converting \"<spec>\" on field \"<name>\"!" (a field named in the
@@ -41,7 +69,10 @@ class TFieldSpecFormatter {
   bool Separated() const { return Separator != 0; }
   std::string CounterSpec(std::string_view spec) const;
   std::string DateSpec(std::string_view spec, const TConstArray& values) const;
-  std::string ValueSpec(std::string_view spec, const TConstArray& values) const;
+  std::string ValueText(char letter, std::string text) const;
+  std::string ResolvedSpec(const std::string& spec, const TField* named,
+                           const std::string& format, const TConstArray& values) const;
+  std::string PieceText(const TCompiledTemplate::TPiece& piece, const TConstArray& values) const;
 };
 
 }  // namespace imp

@@ -11,23 +11,48 @@
 
 namespace imp {
 
-void SaveLinesToFile(const TStringList& lines, std::string_view file_name, bool unix_format) {
-  if (lines.IsEmpty() || Trim(file_name).empty()) return;
-  const std::filesystem::path path{std::string(file_name)};
-  if (!unix_format) {
-    std::string text;
-    for (int i = 0; i < lines.Count(); ++i) text += lines[i] + "\r\n";
-    WriteFileAtomically(path, EncodeToOutputCharTable(text));
-    return;
-  }
-  std::string bytes;
-  for (int i = 0; i < lines.Count(); ++i) bytes += Utf8ToAnsi(lines[i]) + '\n';
+TLineFileWriter::TLineFileWriter(std::string_view file_name, bool unix_format)
+    : file_name_(Trim(file_name).empty() ? std::string() : std::string(file_name)),
+      unix_format_(unix_format) {}
+
+TLineFileWriter::~TLineFileWriter() = default;
+
+void TLineFileWriter::Add(std::string_view line) {
+  if (file_name_.empty()) return;
   try {
-    WriteFileAtomically(path, bytes);
+    if (file_ == nullptr)
+      file_ = std::make_unique<TAtomicFileWriter>(std::filesystem::path(file_name_));
+    if (unix_format_) {
+      bytes_ = Utf8ToAnsi(line);
+      bytes_ += '\n';
+    } else {
+      bytes_ = EncodeToOutputCharTable(line);
+      bytes_ += "\r\n";
+    }
+    file_->Write(bytes_);
   } catch (const EFCreateError& e) {
     // The LF path reports failures as input/output errors.
-    throw EInOutError(e.what());
+    if (unix_format_) throw EInOutError(e.what());
+    throw;
   }
+  ++count_;
+}
+
+void TLineFileWriter::Commit() {
+  if (file_ == nullptr) return;
+  try {
+    file_->Commit();
+  } catch (const EFCreateError& e) {
+    if (unix_format_) throw EInOutError(e.what());
+    throw;
+  }
+  file_.reset();
+}
+
+void SaveLinesToFile(const TStringList& lines, std::string_view file_name, bool unix_format) {
+  TLineFileWriter file(file_name, unix_format);
+  for (int i = 0; i < lines.Count(); ++i) file.Add(lines[i]);
+  file.Commit();
 }
 
 }  // namespace imp

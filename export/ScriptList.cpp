@@ -6,8 +6,11 @@
 
 #include "common/DeploymentDefaults.h"
 #include "common/Helpers.h"
+#include "common/IniFile.h"
 #include "common/Settings.h"
 #include "dac/DACDatabase.h"
+#include "dac/DACDatabaseKind.h"
+#include "dac/ODBCUtils.h"
 #include "dac/ZULMemTable.h"
 #include "export/ExportScript.h"
 #include "export/ParamPrompt.h"
@@ -44,15 +47,22 @@ std::vector<std::string> Lines(std::string_view text) {
 void WriteDefaultConnectionSections(const std::vector<std::string>& sections,
                                     std::string_view variant) {
   const TIniFile& defaults = DeploymentDefaults();
-  for (const std::string& section : sections) {
-    if (IniSectionExists(section, "")) continue;
-    const std::string override = section + "." + std::string(variant);
-    for (const std::string& key : defaults.ReadSection(section)) {
-      std::string value = defaults.ReadString(section, key, "");
-      if (!variant.empty()) value = defaults.ReadString(override, key, value);
-      WriteIniValue(TIniValueKind::String, section, key, "", Variant(value));
+  // One write for all missing sections: a stop half-way never leaves a partial section,
+  // which a later start would take as present.
+  UpdateIniFile("", [&](TIniFile& ini) {
+    bool changed = false;
+    for (const std::string& section : sections) {
+      if (ini.SectionExists(section)) continue;
+      const std::string override = section + "." + std::string(variant);
+      for (const std::string& key : defaults.ReadSection(section)) {
+        std::string value = defaults.ReadString(section, key, "");
+        if (!variant.empty()) value = defaults.ReadString(override, key, value);
+        ini.WriteString(section, key, value);
+        changed = true;
+      }
     }
-  }
+    return changed;
+  });
 }
 
 TScriptList::TScriptList(TScriptRunProfile profile)
@@ -118,7 +128,15 @@ void TScriptList::ConfigureDatabase() {
   WriteDefaultConnectionSections(FProfile.ConnectionSections);
   if (Type_DB >= 0 && Type_DB < static_cast<int>(FProfile.ConnectionSections.size())) {
     const std::string& section = FProfile.ConnectionSections[static_cast<std::size_t>(Type_DB)];
-    FDatabase->SetParams(Lines(ReadIniSection(section, "")));
+    std::vector<std::string> params = Lines(ReadIniSection(section, ""));
+    // psqlODBC reads a whole result into memory unless told to fetch it through a cursor,
+    // and the export's datasets can hold millions of rows. A section that sets it wins.
+    if (DBTypeFromDriverText(ParamValue(params, "Driver")) == DBPostgreSQL &&
+        ParamValue(params, "UseDeclareFetch").empty()) {
+      SetParamValue(params, "UseDeclareFetch", "1");
+      if (ParamValue(params, "Fetch").empty()) SetParamValue(params, "Fetch", "1000");
+    }
+    FDatabase->SetParams(std::move(params));
   }
   FDatabase->ServerName = Server_DB;
   FDatabase->DatabaseName = Database_DB;
@@ -153,6 +171,7 @@ TUserParam TScriptList::GetUserParam(int index) const {
 }
 
 void TScriptList::Execute(bool autoRun) {
+  BeginLogRun();
   ConnectDatabase();
   CreateOutputDir();
   for (int i = 0; i < FileList.Count(); ++i)

@@ -1,5 +1,10 @@
 #include "export/TextExporters.h"
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "export/OutputFiles.h"
 #include "common/UTF8.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
@@ -18,57 +23,94 @@ bool IsTopLevel(const TComponent* component) {
   return static_cast<const TDataSet*>(component)->GetDataSource() == nullptr;
 }
 
+// Where the lines go: straight to the output file (named when the first line comes), or
+// into a list for the upload.
+struct TLineSink {
+  TStringList* list = nullptr;
+  std::function<TLineFileWriter&()> file;
+  void Add(const std::string& line) const {
+    if (file) {
+      file().Add(line);
+    } else {
+      list->Add(line);
+    }
+  }
+};
+
 // Appends a line per record of the component at index, each followed by the lines of the
 // later exported datasets whose master is this one's data source ("D" + key). A detail
 // placed before its master is never reached.
-void AppendTableLines(const TBaseExporter& writer, TStringList& lines,
+void AppendTableLines(const TBaseExporter& writer, const TLineSink& lines,
                       const TReportDataModuleEx& module, int index) {
   TDataSet& data_set = *static_cast<TDataSet*>(module.Components(index));
   const std::string detail_key = "D" + data_set.Name().substr(1);
-  const std::string line_template = writer.GetLineTemplate(data_set);
+  const TCompiledTemplate line_template =
+      writer.CompileTemplate(writer.GetLineTemplate(data_set), &data_set);
+  std::vector<int> details;
+  for (int j = index + 1; j < module.ComponentCount(); ++j) {
+    const TComponent* component = module.Components(j);
+    if (!TBaseExporter::IsExportedDataSet(component)) continue;
+    const TDataSource* master = static_cast<const TDataSet*>(component)->GetDataSource();
+    if (master != nullptr && AsciiSameText(master->Name(), detail_key)) details.push_back(j);
+  }
   TConstArray row;
   InitConstArray(data_set, row);
+  std::string line;
   data_set.First();
   while (!data_set.Eof()) {
     FillConstArray(data_set, row);
-    lines.Add(writer.ExpandTemplate(line_template, row, &data_set));
-    for (int j = index + 1; j < module.ComponentCount(); ++j) {
-      const TComponent* component = module.Components(j);
-      if (!TBaseExporter::IsExportedDataSet(component)) continue;
-      const TDataSource* master = static_cast<const TDataSet*>(component)->GetDataSource();
-      if (master != nullptr && AsciiSameText(master->Name(), detail_key))
-        AppendTableLines(writer, lines, module, j);
-    }
+    writer.ExpandTemplate(line_template, row, line);
+    lines.Add(line);
+    for (const int j : details) AppendTableLines(writer, lines, module, j);
     data_set.Next();
   }
 }
 
 // The walk and output step that both text writers share: the top-level datasets in
-// component order, to a file or upload each, or all to the single output.
+// component order, to a file or upload each, or all to the single output. Files are
+// written as the lines come; the upload takes them from a list.
 void ExportTextData(const TBaseExporter& writer) {
   Assert(writer.RepDataSets() != nullptr, "The writer has no report module");
   const TReportDataModuleEx& module = *writer.RepDataSets();
   TStringList lines;
   THttpLineRange range;
+  const bool one_file = !writer.FileByDataSet() && !writer.Http();
+  std::unique_ptr<TLineFileWriter> single;
+  const auto open_single = [&]() -> TLineFileWriter& {
+    if (single == nullptr)
+      single = std::make_unique<TLineFileWriter>(
+          writer.GetOutputFileName(writer.FileNames()[0]), writer.UnixFormatOutput());
+    return *single;
+  };
   for (int i = 0; i < module.ComponentCount(); ++i) {
     const TComponent* component = module.Components(i);
     if (!TBaseExporter::IsExportedDataSet(component) || !IsTopLevel(component)) continue;
-    AppendTableLines(writer, lines, module, i);
-    if (!writer.FileByDataSet()) continue;
-    if (writer.Http()) {
-      writer.UploadLines(lines, component->Name().substr(1), range);
+    if (one_file) {
+      AppendTableLines(writer, {nullptr, open_single}, module, i);
+    } else if (writer.FileByDataSet() && !writer.Http()) {
+      std::unique_ptr<TLineFileWriter> file;
+      const auto open_file = [&]() -> TLineFileWriter& {
+        if (file == nullptr)
+          file = std::make_unique<TLineFileWriter>(writer.GetOutputFileName(component->Name()),
+                                                   writer.UnixFormatOutput());
+        return *file;
+      };
+      AppendTableLines(writer, {nullptr, open_file}, module, i);
+      open_file().Commit();
     } else {
-      writer.SaveLinesToFile(lines, writer.GetOutputFileName(component->Name()), lines.Count());
+      AppendTableLines(writer, {&lines, nullptr}, module, i);
+      if (!writer.FileByDataSet()) continue;
+      writer.UploadLines(lines, component->Name().substr(1), range);
+      lines.Clear();
     }
-    lines.Clear();
+  }
+  if (one_file) {
+    open_single().Commit();
+    return;
   }
   if (writer.FileByDataSet()) return;
   const std::string path = writer.GetOutputFileName(writer.FileNames()[0]);
-  if (!writer.Http()) {
-    writer.SaveLinesToFile(lines, path, lines.Count());
-  } else if (!path.empty()) {
-    writer.UploadLines(lines, ExtractFileName(path), range);
-  }
+  if (!path.empty()) writer.UploadLines(lines, ExtractFileName(path), range);
 }
 
 // SEPARATOR and STRING_DELIMITER: "TAB" in any case, exactly one character, or "#" and a

@@ -53,19 +53,18 @@ std::unique_ptr<TProgram> TResolver::Resolve(const SProgram& source) {
   program_ = std::make_unique<TProgram>();
   program_->Name = source.Name;
   Declarations(source.Decls, true);
-  // A routine whose heading failed (an unknown type, a name taken) has no symbol to define.
-  std::vector<bool> declared(source.Routines.size(), false);
+  // A routine whose declaration failed has no symbol to define: its error is reported.
+  std::vector<TRoutine*> declared(source.Routines.size(), nullptr);
   for (std::size_t i = 0; i < source.Routines.size(); ++i) {
     try {
-      DeclareRoutine(source.Routines[i]);
-      declared[i] = true;
+      declared[i] = DeclareRoutine(source.Routines[i]);
     } catch (const ECompileError& e) {
       Report(e);
     }
   }
   for (std::size_t i = 0; i < source.Routines.size(); ++i) {
     try {
-      if (declared[i] && !source.Routines[i].Forward) DefineRoutine(source.Routines[i]);
+      if (declared[i] && !source.Routines[i].Forward) DefineRoutine(source.Routines[i], *declared[i]);
     } catch (const ECompileError& e) {
       Report(e);
     }
@@ -123,7 +122,7 @@ void TResolver::Declarations(const std::vector<SDecl>& decls, bool global) {
   }
 }
 
-void TResolver::DeclareRoutine(const SRoutine& r) {
+TRoutine* TResolver::DeclareRoutine(const SRoutine& r) {
   const std::string key = FoldCase(r.Head.Name);
   if (const TSymbol* old = globals_.Find(key);
       old && old->Kind == TSymbolKind::Routine && !old->Routine->Defined && !r.Forward) {
@@ -131,7 +130,7 @@ void TResolver::DeclareRoutine(const SRoutine& r) {
         (old->Routine->Result != nullptr) != r.Head.IsFunction)
       Fail(r.Head.Pos, "Declaration of '" + r.Head.Name + "' differs from previous declaration");
     old->Routine->Defined = true;
-    return;
+    return old->Routine;
   }
   auto routine = std::make_unique<TRoutine>();
   routine->Name = r.Head.Name;
@@ -153,10 +152,11 @@ void TResolver::DeclareRoutine(const SRoutine& r) {
   s.Routine = routine.get();
   Declare(globals_, r.Head.Name, r.Head.Pos, std::move(s));
   program_->Routines.push_back(std::move(routine));
+  return program_->Routines.back().get();
 }
 
-void TResolver::DefineRoutine(const SRoutine& r) {
-  TRoutine* routine = globals_.Find(FoldCase(r.Head.Name))->Routine;
+void TResolver::DefineRoutine(const SRoutine& r, TRoutine& declared) {
+  TRoutine* routine = &declared;
   if (routine->Body) return;  // a second body was reported as a redeclaration
   TScope locals;
   locals_ = &locals;

@@ -34,8 +34,9 @@ class TResolver {
 
   // declarations and routines (Resolver.cpp)
   void Declarations(const std::vector<SDecl>& decls, bool global);
-  void DeclareRoutine(const SRoutine& r);
-  void DefineRoutine(const SRoutine& r);
+  // The routine's symbol (a forward declaration's, when r completes one).
+  TRoutine* DeclareRoutine(const SRoutine& r);
+  void DefineRoutine(const SRoutine& r, TRoutine& declared);
 
   // statements (ResolverStatements.cpp)
   TStmtPtr Statements(const std::vector<SStmtPtr>& list, TSourcePos pos);

@@ -13,6 +13,8 @@ namespace imp {
 std::string Utf8ToAnsi(std::string_view utf8);
 // Windows-1252 bytes to UTF-8; every byte has a character, so this never fails.
 std::string AnsiToUtf8(std::string_view ansi);
+// Well-formed UTF-8: no stray or overlong sequences, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view text);
 
 // The 256-entry output character table: entry n is the UTF-16 unit written as byte n.
 const std::array<char16_t, 256>& OutputCharTable();

@@ -145,6 +145,9 @@ class TFormatter {
       precision = Number().value_or(0);
       if (precision < 0) precision = -1;
     }
+    if ((width && *width > kMaxFormatWidth) || precision > kMaxFormatWidth)
+      throw EConvertError("Width or precision above " + std::to_string(kMaxFormatWidth) +
+                          " in format '" + std::string(format_) + "'");
     if (pos_ >= format_.size()) Invalid();
     const char letter = static_cast<char>(format_[pos_++] | 0x20);
     std::string text = Convert(letter, static_cast<int>(precision < INT_MAX ? precision : INT_MAX));

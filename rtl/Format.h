@@ -17,6 +17,9 @@ class Variant;
 // "%" [index ":"] ["-"] [width] ["." precision] letter, letters d u x e f g n m s p,
 // "%%", "*" for width or precision from the arguments. Raises EConvertError
 // "Format '%s' invalid or incompatible with argument" or "No argument for format '%s'".
+// Widths and precisions above kMaxFormatWidth raise EConvertError "Width or precision
+// above 65535 in format '%s'": format texts come from scripts and data.
+inline constexpr long long kMaxFormatWidth = 65535;
 std::string Format(std::string_view format, std::span<const Variant> args,
                    const TFormatSettings& fs = FormatSettings());
 // Format("%d-%s", {1, "a"}).

@@ -43,6 +43,11 @@ class TTempFile {
     return result == 0 ? 0 : errno;
   }
   void Keep() { kept_ = true; }
+  // Hands the descriptor and the file over to the caller.
+  void Release() {
+    fd_ = -1;
+    kept_ = true;
+  }
 
  private:
   int fd_;
@@ -127,19 +132,59 @@ fs::path MakeTempFile(const fs::path& dir, std::string_view prefix) {
 }
 
 void WriteFileAtomically(const fs::path& path, std::string_view bytes, fs::perms mode) {
-  const fs::path dir = path.parent_path();
+  TAtomicFileWriter file(path, mode);
+  file.Write(bytes);
+  file.Commit();
+}
+
+namespace {
+constexpr std::size_t kWriteBuffer = 1 << 16;
+}  // namespace
+
+TAtomicFileWriter::TAtomicFileWriter(const fs::path& path, fs::perms mode)
+    : path_(path), mode_(mode) {
   // A hidden name beside the target, short enough to stay within NAME_MAX.
   const std::string base = path.filename().string().substr(0, 200);
-  TTempFile file = CreateTemp(dir, "." + base + ".", path);
-  const auto fileMode = static_cast<mode_t>(mode) & ~CurrentUmask() & 07777;
-  int error = WriteAll(file.Fd(), bytes);
-  if (error == 0 && ::fchmod(file.Fd(), fileMode) != 0) error = errno;
-  if (error == 0 && ::fsync(file.Fd()) != 0) error = errno;
-  if (error == 0) error = file.Close();
-  if (error == 0 && ::rename(file.Path().c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) ThrowCreateError(path, error);
-  file.Keep();
-  SyncDirectory(dir);
+  TTempFile file = CreateTemp(path.parent_path(), "." + base + ".", path);
+  temp_ = file.Path();
+  fd_ = file.Fd();
+  file.Release();
+  buffer_.reserve(kWriteBuffer);
+}
+
+TAtomicFileWriter::~TAtomicFileWriter() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void TAtomicFileWriter::Write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kWriteBuffer) Flush();
+  if (bytes.size() >= kWriteBuffer) {
+    if (const int error = WriteAll(fd_, bytes); error != 0) ThrowCreateError(path_, error);
+    return;
+  }
+  buffer_.append(bytes);
+}
+
+void TAtomicFileWriter::Flush() {
+  const int error = WriteAll(fd_, buffer_);
+  buffer_.clear();
+  if (error != 0) ThrowCreateError(path_, error);
+}
+
+void TAtomicFileWriter::Commit() {
+  Flush();
+  const auto fileMode = static_cast<mode_t>(mode_) & ~CurrentUmask() & 07777;
+  int error = 0;
+  if (::fchmod(fd_, fileMode) != 0) error = errno;
+  if (error == 0 && ::fsync(fd_) != 0) error = errno;
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (error == 0 && closed != 0) error = errno;
+  if (error == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) error = errno;
+  if (error != 0) ThrowCreateError(path_, error);
+  temp_.clear();
+  SyncDirectory(path_.parent_path());
 }
 
 std::string IncludeTrailingPathDelimiter(std::string_view path) {

@@ -24,6 +24,31 @@ std::filesystem::path MakeTempFile(const std::filesystem::path& dir, std::string
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::filesystem::perms mode = std::filesystem::perms(0666));
 
+// The same write in pieces, for files too large to hold in memory: the bytes go to the
+// temporary file as they come (buffered), and Commit fsyncs it and renames it over path.
+// Without Commit (a failure on the way) the temporary file is removed and the old file
+// stays. Errors are EFCreateError as above.
+class TAtomicFileWriter {
+ public:
+  explicit TAtomicFileWriter(const std::filesystem::path& path,
+                             std::filesystem::perms mode = std::filesystem::perms(0666));
+  ~TAtomicFileWriter();
+  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+  void Write(std::string_view bytes);
+  void Commit();
+
+ private:
+  void Flush();
+
+  std::filesystem::path path_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  std::filesystem::perms mode_;
+  std::string buffer_;
+};
+
 // Delphi's helpers with '/' as the only delimiter.
 // The path with '/' appended when it is not empty and does not end in one (an empty path
 // stays empty: a name after it stays relative instead of landing in the root).

@@ -96,6 +96,7 @@ class TReportDataModuleEx : public TComponent {
   void RecordRename(const std::string& oldName, const std::string& newName);
   void OpenDataSets();
   void OpenQuery(TZULDACQuery& query);
+  bool NamedDataSetOpen() const;
   void ApplyOrderBy(TZULDACQuery& query) const;
   void TranslateLabels(TDataSet& dataSet) const;
   void RunClearTimeStatements();

@@ -110,7 +110,10 @@ void TReportDataModuleEx::OpenQuery(TZULDACQuery& query) {
   if (OnBeforeExecuteQuery) OnBeforeExecuteQuery(*this, query);
   query.Open();
   TranslateLabels(query);
-  if (IsUnnamed(query) && FTransaction != nullptr) {
+  // A commit closes every data set on the transaction's connection: while a named dataset
+  // of this build is open for the writers, the unnamed one's work is committed with the
+  // build instead.
+  if (IsUnnamed(query) && FTransaction != nullptr && !NamedDataSetOpen()) {
     FTransaction->Commit();
     FTransaction->StartTransaction();
   }
@@ -120,6 +123,13 @@ void TReportDataModuleEx::OpenQuery(TZULDACQuery& query) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const std::string name = query.Name().empty() ? "Query ?????" : query.Name();
   ExecutionResult.Add(name + " : " + Format("%5.3f", {Variant(seconds)}) + " s.");
+}
+
+bool TReportDataModuleEx::NamedDataSetOpen() const {
+  for (const TZULDACQuery* query : DataSetList) {
+    if (query->Tag == 0 && !IsUnnamed(*query) && query->Active()) return true;
+  }
+  return false;
 }
 
 void TReportDataModuleEx::OpenDataSets() {

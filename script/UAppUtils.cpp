@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/MessageUi.h"
 #include "common/Settings.h"
 #include "common/UTF8.h"
 #include "dac/DACComponents.h"
@@ -42,6 +44,10 @@ std::function<void(std::chrono::milliseconds)>& RetrySleep() {
       [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); };
   return sleep;
 }
+
+// Set once an entry was dropped after all its attempts: the rest of the run writes each
+// entry with one attempt and no pause. Window thread only.
+bool g_log_unwritable = false;
 
 std::size_t CodePointCount(std::string_view text) {
   std::size_t count = 0;
@@ -103,6 +109,10 @@ TSlotKind SlotKind(TFieldType type) {
 
 // The text as the 8-bit code page holds it: characters it lacks become '?', then cut.
 std::string ShortString(std::string_view text) {
+  // ASCII text keeps its bytes through the code page: only the cut applies.
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(text.substr(0, kShortStringMax));
   std::string ansi = Utf8ToAnsi(text);
   if (ansi.size() > kShortStringMax) ansi.resize(kShortStringMax);
   return AnsiToUtf8(ansi);
@@ -149,14 +159,22 @@ void WriteLog(std::string_view text) {
   try {
     const std::string path = ExtractFilePath(GetSettingsPath()) + "log.txt";
     const std::string bytes = Utf8ToAnsi(LogEntry(text));
+    if (g_log_unwritable) {
+      (void)AppendToFile(path, bytes);
+      return;
+    }
     for (int attempt = 0; attempt < kLogAttempts; ++attempt) {
       if (AppendToFile(path, bytes)) return;
       RetrySleep()(kLogRetryPause);
     }
+    g_log_unwritable = true;
+    ShowMessageBox(TMsgType::mtWarning, "", "The run log cannot be written: " + path);
   } catch (const std::exception&) {
     // The run log must never disturb its caller.
   }
 }
+
+void BeginLogRun() { g_log_unwritable = false; }
 
 TClockGuard SetLogRetrySleepForTesting(std::function<void(std::chrono::milliseconds)> sleep) {
   std::function<void(std::chrono::milliseconds)> previous = std::exchange(RetrySleep(), sleep);

@@ -19,8 +19,11 @@ class TDataSet;
 // Appends one entry to log.txt in the settings folder, in the 8-bit code page:
 // "(pid) date time - " and the text, each later line indented under the first, CR LF
 // after every line. A failed write is retried after 1000 ms, eleven attempts in all,
-// and then dropped.
+// and then dropped with one warning message; until BeginLogRun, later entries get one
+// attempt each, without a pause or a message.
 void WriteLog(std::string_view text);
+// Starts a run: the next failed entry waits for its attempts again.
+void BeginLogRun();
 // Replaces the pause between failed attempts until the guard ends (tests).
 TClockGuard SetLogRetrySleepForTesting(std::function<void(std::chrono::milliseconds)> sleep);
 

@@ -19,12 +19,16 @@ TEST(IniFile, ReadsSectionsAndKeysIgnoringAsciiCase) {
   const std::string path = dir.File("a.ini");
   WriteText(path,
             "; header\r\n[Database]\r\nType=2\r\nServer = db.local\r\nEmpty=\r\n"
+            " Driver\t=  PostgreSQL ANSI \t\r\n"
             "not a key\r\n\r\n[PARAMS]\r\nROUNDCURR=0x10\r\nBad=abc\r\nF=1.5\r\n");
   const TIniFile ini(path);
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Database", "PARAMS"}));
-  EXPECT_EQ(ini.ReadSection("DATABASE"), (std::vector<std::string>{"Type", "Server", "Empty"}));
+  EXPECT_EQ(ini.ReadSection("DATABASE"),
+            (std::vector<std::string>{"Type", "Server", "Empty", "Driver"}));
   EXPECT_EQ(ini.ReadString("database", "TYPE", "x"), "2");
-  EXPECT_EQ(ini.ReadString("DATABASE", "server", "x"), " db.local");  // values verbatim
+  // Blanks around keys and values are dropped, as a hand-edited file has them.
+  EXPECT_EQ(ini.ReadString("DATABASE", "server", "x"), "db.local");
+  EXPECT_EQ(ini.ReadString("DATABASE", "driver", "x"), "PostgreSQL ANSI");
   EXPECT_EQ(ini.ReadString("DATABASE", "Empty", "x"), "");
   EXPECT_EQ(ini.ReadString("DATABASE", "Missing", "x"), "x");
   EXPECT_EQ(ini.ReadString("Nowhere", "Type", "d"), "d");
@@ -75,6 +79,23 @@ TEST(IniFile, KeepsCrLfFilesInCrLf) {
   ini.WriteString("A", "y", "2");
   ini.UpdateFile();
   EXPECT_EQ(ReadText(path), "[A]\r\nx=1\r\ny=2\r\n");
+}
+
+TEST(IniFile, ReadsAFileThatIsNotUtf8AsWindows1252AndWritesUtf8) {
+  TTempDir dir;
+  const std::string path = dir.File("old.ini");
+  // "C:\Exportação" and "€" as a Windows installation wrote them.
+  WriteText(path, "[DIRECTORY]\r\nOUTPUT=C:\\Exporta\xE7\xE3o\r\nSIGN=\x80\r\n");
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("DIRECTORY", "OUTPUT", ""), "C:\\Exporta\xC3\xA7\xC3\xA3o");
+  EXPECT_EQ(ini.ReadString("DIRECTORY", "SIGN", ""), "\xE2\x82\xAC");
+  ini.WriteString("DIRECTORY", "NEW", "1");
+  ini.UpdateFile();
+  EXPECT_EQ(ReadText(path),
+            "[DIRECTORY]\r\nOUTPUT=C:\\Exporta\xC3\xA7\xC3\xA3o\r\nSIGN=\xE2\x82\xAC\r\nNEW=1\r\n");
+  // A UTF-8 file stays as it is.
+  WriteText(path, "[A]\nx=\xC3\xA7\n");
+  EXPECT_EQ(TIniFile(path).ReadString("A", "x", ""), "\xC3\xA7");
 }
 
 TEST(IniFile, WritesAtomicallyWithOwnerOnlyMode) {

@@ -7,6 +7,7 @@
 #include "dac/ODBCQuery.h"
 #include "dac/SQLMonitor.h"
 #include "rtl/DateTime.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/data/BlobStream.h"
 #include "tests/dac/FakeODBC.h"
 #include "tests/dac/PgSupport.h"
@@ -50,6 +51,28 @@ std::unique_ptr<TODBCQuery> OpenQuery(TODBCConnection& connection, const std::st
 }
 
 constexpr const char* kHundred = "select g as n from generate_series(1, 100) g order by g";
+
+TEST(ODBCDataSet, NumericValuesKeepEveryDigit) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  auto query = OpenQuery(*connection,
+                         "select cast(12345678901234567.89 as numeric(20,2)) as big, "
+                         "cast(-0.05 as numeric(5,2)) as small, cast(null as numeric(5,2)) as nil");
+  TField* big = query->FieldByName("big");
+  EXPECT_EQ(big->DataType(), ftFMTBcd);
+  EXPECT_EQ(big->AsString(), "12345678901234567.89");
+  EXPECT_EQ(big->Value(), Variant("12345678901234567.89"));
+  EXPECT_DOUBLE_EQ(big->AsFloat(), 12345678901234567.89);
+  EXPECT_EQ(query->FieldByName("small")->AsString(), "-0.05");
+  EXPECT_EQ(query->FieldByName("small")->AsCurrency(), -500);
+  EXPECT_TRUE(query->FieldByName("nil")->IsNull());
+  EXPECT_EQ(query->FieldByName("nil")->AsString(), "");
+  {
+    TFormatSettingsGuard guard;
+    FormatSettings().DecimalSeparator = ',';
+    EXPECT_EQ(big->AsString(), "12345678901234567,89");
+  }
+}
 
 TEST(ODBCDataSet, EmptyResultIsOpenAtBofAndEof) {
   IMP_REQUIRE_PG(pg);

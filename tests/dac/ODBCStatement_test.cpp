@@ -253,5 +253,25 @@ TEST(ODBCStatement, ReportsPrepareExecuteAndFetchToTheMonitor) {
   EXPECT_TRUE(text.ends_with(" ms\nRowsAffected : 1\n\nselect cast(:x as varchar(5))")) << text;
 }
 
+TEST(ODBCStatement, EmptyTextParameterIsSentAsEmptyNotNull) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  RunSQL(*connection, "create temporary table empties (k integer, v text)");
+  RunSQL(*connection, "insert into empties values (1, '')");
+  // psqlODBC describes both markers as SQL_LONGVARCHAR.
+  TODBCStatement insert;
+  insert.SetConnection(connection.get());
+  insert.SetSQL("insert into empties values (2, :v)");
+  insert.Params().ParamByName("v").SetAsString("");
+  insert.Execute();
+
+  TODBCStatement select;
+  select.SetConnection(connection.get());
+  select.SetSQL("select count(*) from empties where v = :v and v is not null");
+  select.Params().ParamByName("v").SetAsString("");
+  select.Execute();
+  EXPECT_EQ(select.Cursor().Columns()[1].AsInteger(), 2);
+}
+
 }  // namespace
 }  // namespace imp

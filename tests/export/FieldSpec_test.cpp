@@ -21,7 +21,7 @@ using test::TVectorDataSet;
 struct SpecCase {
   const char* name;
   const char* text;
-  const char* expected;
+  std::string expected;
 };
 
 // One row holding every value kind, expanded with a fixed clock.
@@ -37,16 +37,34 @@ class FieldSpec : public ::testing::Test {
     data_.FieldDefs().Add("NEG", ftInteger);
     data_.FieldDefs().Add("QUOTE", ftString);
     data_.FieldDefs().Add("SEVEN", ftInteger);
+    data_.FieldDefs().Add("WORD", ftString);
     data_.AddRow({42, "ab", 12.5,
                   Variant::FromDate(EncodeDate(2013, 3, 1) + EncodeTime(14, 30, 0, 0)),
-                  Variant::Null(), -42, "a\"b", 7});
+                  Variant::Null(), -42, "a\"b", 7, "Ação"});
     data_.Open();
     InitConstArray(data_, row_);
     FillConstArray(data_, row_);
   }
 
+  // Expands text at once and through a template compiled for the data set: both must give
+  // the same line, or fail with the same message.
   std::string Expand(const char* text) const {
-    return formatter_.ExpandTemplate(text, row_, &data_);
+    std::string compiled;
+    std::string compiled_error = "none";
+    try {
+      formatter_.Expand(TFieldSpecFormatter::Compile(text, &data_), row_, compiled);
+    } catch (const Exception& e) {
+      compiled_error = e.what();
+    }
+    try {
+      std::string direct = formatter_.ExpandTemplate(text, row_, &data_);
+      EXPECT_EQ(compiled_error, "none");
+      EXPECT_EQ(compiled, direct) << "compiled";
+      return direct;
+    } catch (const Exception& e) {
+      EXPECT_EQ(compiled_error, e.what()) << "compiled";
+      throw;
+    }
   }
 
   void ExpectExpansions(std::span<const SpecCase> cases) const {
@@ -81,6 +99,11 @@ TEST_F(FieldSpec, FixedRenderingKeepsWidthsAndPadsUpperCaseLettersWithZeros) {
       {"closing bracket outside a spec is copied", "a]b", "a]b"},
       {"unclosed spec at the end is dropped", "ab[s1:3", "ab"},
       {"empty spec gives nothing", "[]x", "x"},
+      {"widths count characters", "[s8:-6]|[s8:6]", "Ação  |  Ação"},
+      {"precision cuts characters", "[sWORD:-4.2]|", "Aç  |"},
+      {"precision of zero", "[s1:3.]|[s1:.0]", "   |"},
+      {"integer precision pads with zeros", "[d0:6.4]|[d5:.4]", "  0042|-0042"},
+      {"widths past the short path", "[s1:300]", std::string(298, ' ') + "ab"},
   };
   ExpectExpansions(cases);
 }
@@ -129,15 +152,22 @@ TEST_F(FieldSpec, CountersAdvanceOncePerExpansionInTheScriptSection) {
   const auto stored = [](const char* section, const char* key) {
     return ReadIniValue(TIniValueKind::Integer, section, key, "", "missing").AsString();
   };
-  EXPECT_EQ(Expand("[+]"), "1");
+  const auto expand = [&](const char* text) {
+    std::string line;
+    formatter_.Expand(TFieldSpecFormatter::Compile(text, &data_), row_, line);
+    return line;
+  };
+  EXPECT_EQ(formatter_.ExpandTemplate("[+]", row_, &data_), "1");
   EXPECT_EQ(stored("", "GENERATOR_ID"), "2");
-  EXPECT_EQ(Expand("[+]-[+]"), "2-3") << "each spec advances the counter";
-  EXPECT_EQ(Expand("[+FILE_NO:.4]"), "0001");
+  EXPECT_EQ(formatter_.ExpandTemplate("[+]-[+]", row_, &data_), "2-3")
+      << "each spec advances the counter";
+  EXPECT_EQ(expand("[+]-[+]"), "4-5") << "at every row of a compiled template";
+  EXPECT_EQ(expand("[+FILE_NO:.4]"), "0001");
   EXPECT_EQ(stored("", "FILE_NO"), "2");
 
   formatter_.ScriptName = "Daily";
   formatter_.Separator = u';';
-  EXPECT_EQ(Expand("[+FILE_NO:4]"), "   1;") << "counter text is not trimmed";
+  EXPECT_EQ(expand("[+FILE_NO:4]"), "   1;") << "counter text is not trimmed";
   EXPECT_EQ(stored("Daily", "FILE_NO"), "2");
   EXPECT_EQ(stored("", "FILE_NO"), "2");
 }
@@ -158,6 +188,12 @@ TEST_F(FieldSpec, FailuresAreWrappedWithTheSpecAndTheField) {
        "Error converting \"s99:3\"!\n\rNo argument for format '%99:3s'"},
       {"date index beyond the row", "[T99:yyyy]",
        "Error converting \"T99:yyyy\"!\n\rList index out of bounds (99)"},
+      {"precision past the bound", "[d1:.2000000000]",
+       "Error converting \"d1:.2000000000\"!\n\r"
+       "Width or precision above 65535 in format '%1:.2000000000d'"},
+      {"width past the bound", "[sNAME:-65536]",
+       "Error converting \"s1:-65536\" on field \"NAME\"!\n\r"
+       "Width or precision above 65535 in format '%1:-65536s'"},
   };
   for (const SpecCase& c : cases) {
     SCOPED_TRACE(c.name);

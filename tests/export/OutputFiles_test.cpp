@@ -71,5 +71,40 @@ TEST(SaveLinesToFile, AFileThatCannotBeCreatedRaisesAndLeavesNoTrace) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
 }
 
+int FileCount(const std::filesystem::path& dir) {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator(dir),
+                                        std::filesystem::directory_iterator()));
+}
+
+TEST(LineFileWriter, KeepsTheOldFileUntilCommitAndLeavesNoTraceWithout) {
+  const TTempDir dir;
+  const std::string path = dir.File("out.txt");
+  testing::WriteText(path, "old");
+  {
+    TLineFileWriter file(path, false);
+    file.Add("\xC3\x87" "a");
+    file.Add(std::string(100000, 'x'));
+    EXPECT_EQ(file.Count(), 2);
+    EXPECT_EQ(ReadText(path), "old");
+  }
+  EXPECT_EQ(ReadText(path), "old") << "no commit, no new file";
+  EXPECT_EQ(FileCount(dir.Path()), 1);
+
+  TLineFileWriter file(path, false);
+  file.Add("\xC3\x87" "a");
+  file.Add(std::string(100000, 'x'));
+  file.Add("");
+  file.Commit();
+  EXPECT_EQ(ReadText(path), "\x80" "a\r\n" + std::string(100000, 'x') + "\r\n\r\n");
+  EXPECT_EQ(FileCount(dir.Path()), 1);
+}
+
+TEST(LineFileWriter, MakesNoFileWithoutLines) {
+  const TTempDir dir;
+  TLineFileWriter file(dir.File("out.txt"), true);
+  file.Commit();
+  EXPECT_EQ(FileCount(dir.Path()), 0);
+}
+
 }  // namespace
 }  // namespace imp

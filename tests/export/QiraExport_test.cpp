@@ -144,5 +144,87 @@ TEST_F(QiraExport, AFailingScriptStopsTheListAndKeepsTheDates) {
   EXPECT_EQ(facade->DataFim, EncodeDate(2026, 3, 7));
 }
 
+// Rates of products that hold none are no rates: a null must not take code 1.
+TEST_F(QiraExport, LeavesNullTaxRatesOutOfTheRates) {
+  IMP_REQUIRE_PG(pg);
+  TScratchDatabase db(pg, "imp_qira_nullvat");
+  db.Load(kFixture / "schema.sql");
+  db.Load(kFixture / "rows.sql");
+  db.Run(
+      "alter table products alter column sell_vat1 drop not null, "
+      "alter column sell_vat2 drop not null;"
+      "insert into products (id, name, sell_vat1, sell_vat2, deleted) "
+      "values (20, 'Sem taxa', null, null, 1), (21, 'Meia taxa', 13, null, 1)");
+  TSettingsFolder settings(pg);
+  MakeInterface(pg, db)->Execute(TStringList(), EmbeddedScriptTexts());
+  for (const char* name : kFiles) ExpectGoldenFile(output_, name);
+}
+
+// The codes of families, sub-families, printing zones and tax rates have two, two, two and
+// one digits in the import files: one more stops the export instead of writing a code
+// that another one already has.
+TEST_F(QiraExport, StopsWhenACodeOutgrowsTheImportFormat) {
+  IMP_REQUIRE_PG(pg);
+  TScratchDatabase db(pg, "imp_qira_limits");
+  db.Load(kFixture / "schema.sql");
+  db.Load(kFixture / "rows.sql");
+  // At the limits: 99 families (3 + 96), 99 sub-families in family 30 (12 + 87), 99 printing
+  // zones (3 + 96) and 9 tax rates (3 + 6).
+  db.Run(
+      "insert into groups select 1000 + g, 'Família ' || g, 0, 0 from generate_series(1, 96) g;"
+      "insert into groups select 2000 + g, 'Sub ' || g, 30, 0 from generate_series(1, 87) g;"
+      "insert into products (id, name, printing_zone, sell_vat1, sell_vat2) "
+      "  select 1000 + g, 'Zona ' || g, 'Z' || g, 6, 6 from generate_series(1, 96) g;"
+      "insert into products (id, name, sell_vat1, sell_vat2) "
+      "  select 2000 + g, 'Taxa ' || g, 30 + g, 6 from generate_series(1, 6) g");
+  TSettingsFolder settings(pg);
+  auto facade = MakeInterface(pg, db);
+  facade->Execute(TStringList(), EmbeddedScriptTexts());
+  const std::string families = testing::ReadText((output_ / "crvnmfam.000").string());
+  EXPECT_NE(families.find("\r\n 399Sub 87 "), std::string::npos);
+  EXPECT_NE(families.find("\r\n9900Fam"), std::string::npos);
+  // Zone "Z96" is the 99th; the zone code stands in columns 125 and 126.
+  const std::string products = testing::ReadText((output_ / "crvnmart.000").string());
+  const std::size_t line = products.find("\r\n  1096 1096     0");
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_EQ(products.substr(line + 2 + 124, 2), "99");
+
+  struct TCase {
+    const char* name;
+    const char* add;
+    const char* undo;
+    const char* message;
+  };
+  const TCase cases[] = {
+      {"a hundredth family", "insert into groups values (1100, 'Família 100', 0, 0)",
+       "delete from groups where id = 1100",
+       "Too many families: the import format allows at most 99 families."},
+      {"a hundredth sub-family", "insert into groups values (2100, 'Sub 100', 30, 0)",
+       "delete from groups where id = 2100",
+       "Too many sub-families in one family: the import format allows at most 99 sub-families "
+       "per family."},
+      {"a hundredth printing zone",
+       "insert into products (id, name, printing_zone, sell_vat1, sell_vat2) "
+       "values (1100, 'Zona 100', 'Z100', 6, 6)",
+       "delete from products where id = 1100",
+       "Too many printing zones: the import format allows at most 99 printing zones."},
+      {"a tenth tax rate",
+       "insert into products (id, name, sell_vat1, sell_vat2) values (2100, 'Taxa 10', 40, 6)",
+       "delete from products where id = 2100",
+       "Too many tax rates: the import format allows at most 9 tax rates."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    db.Run(c.add);
+    try {
+      facade->Execute(TStringList(), EmbeddedScriptTexts());
+      ADD_FAILURE() << "the export ran";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    db.Run(c.undo);
+  }
+}
+
 }  // namespace
 }  // namespace imp

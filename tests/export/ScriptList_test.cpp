@@ -4,13 +4,17 @@
 #include "export/ScriptList.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/DeploymentDefaults.h"
 #include "common/Settings.h"
+#include "dac/DACDatabase.h"
 #include "export/ParamPrompt.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
@@ -60,7 +64,23 @@ TEST(ScriptList, WritesOnlyMissingConnectionSectionsFromTheDefaults) {
   SettingsLocation().ExplicitFileName = dir.File("imp.ini");
   testing::WriteText(dir.File("imp.ini"), "[ODBCMSSQL]\nDriver=FreeTDS\n");
 
+  // Every save renames a finished file over the settings file: count those renames (with
+  // both halves watched, so that the kernel does not merge repeated events).
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.Path().c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
   WriteDefaultConnectionSections({"ODBCMSSQL", "ODBCPOSTGRESQL", "ODBCORACLE"});
+  alignas(inotify_event) char events[4096];
+  const ssize_t size = read(watch, events, sizeof events);
+  close(watch);
+  int saves = 0;
+  for (ssize_t at = 0; at < size;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+    if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && std::string(event->name) == "imp.ini")
+      ++saves;
+    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+  }
+  EXPECT_EQ(saves, 1) << "all missing sections land in one write";
   EXPECT_EQ(ReadIniSection("ODBCMSSQL", ""), "Driver=FreeTDS");
   EXPECT_EQ(ReadIniSection("ODBCPOSTGRESQL", ""),
             "DRIVER=PostgreSQL ANSI\r\nUID=postgres\r\nPWD=plumtrove");
@@ -87,6 +107,38 @@ TEST(ScriptList, RefusesABlankDatabaseName) {
     ADD_FAILURE() << "connected";
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "Database not defined");
+  }
+  SettingsLocation() = saved;
+}
+
+// psqlODBC fetches through a cursor, so a large dataset is not read into memory at once,
+// unless the connection section says otherwise.
+TEST(ScriptList, FetchesPostgreSQLRowsThroughACursorUnlessTheSectionSays) {
+  struct TCase {
+    const char* name;
+    const char* section;
+    std::vector<std::string> params;
+  };
+  const TCase cases[] = {
+      {"PostgreSQL", "[ODBCPOSTGRESQL]\nDRIVER=PostgreSQL ANSI\n",
+       {"DRIVER=PostgreSQL ANSI", "UseDeclareFetch=1", "Fetch=1000"}},
+      {"the section's own choice", "[ODBCPOSTGRESQL]\nDriver=PostgreSQL Unicode\nFetch=50\n",
+       {"Driver=PostgreSQL Unicode", "Fetch=50", "UseDeclareFetch=1"}},
+      {"switched off", "[ODBCPOSTGRESQL]\nDRIVER=PostgreSQL ANSI\nUseDeclareFetch=0\n",
+       {"DRIVER=PostgreSQL ANSI", "UseDeclareFetch=0"}},
+      {"another driver", "[ODBCPOSTGRESQL]\nDRIVER=SQL Server\n", {"DRIVER=SQL Server"}},
+  };
+  testing::TTempDir dir;
+  const TDeploymentDefaultsOverride defaults(dir.Path() / "none.defaults");
+  const TSettingsLocation saved = SettingsLocation();
+  SettingsLocation().ExplicitFileName = dir.File("imp.ini");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteText(dir.File("imp.ini"), c.section);
+    TScriptList list;
+    list.Type_DB = 3;
+    EXPECT_THROW(list.ConnectDatabase(), Exception) << "no database name";
+    EXPECT_EQ(list.Database().Params(), c.params);
   }
   SettingsLocation() = saved;
 }

@@ -208,6 +208,40 @@ TEST_F(TextExporters, SeparatedValuesFollowTheSeparatorAndDelimiterOptions) {
   }
 }
 
+TEST_F(TextExporters, LineBreaksAndSeparatorsInsideValuesKeepRecordsWhole) {
+  AddTable(module_, "ROW", {{"NAME", ftString}, {"N", ftFloat}},
+           {{"Line1\r\nLine2;x", 1.5}, {"a\nb", 2.0}});
+  const struct {
+    const char* name;
+    const char* options;
+    const char* line_template;
+    const char* bytes;
+  } cases[] = {
+      {"fixed: a blank for each break, the width holds", "", "[sNAME:-17]|",
+       "Line1  Line2;x   |\r\na b              |\r\n"},
+      {"fixed unix", "<FILEFORMAT>unix</FILEFORMAT>", "[sNAME:-5.5][sNAME:-5]", "Line1Line1  Line2;x\na b  a b  \n"},
+      {"separated: quoted text keeps its separator", "", "[sNAME:1][fN:1.1]",
+       "\"Line1  Line2;x\";1.5;\r\n\"a b\";2.0;\r\n"},
+      {"separated without quoting: the separator becomes a blank",
+       "<STRING_DELIMITER>#0</STRING_DELIMITER>", "[sNAME:1][fN:1.1]",
+       "Line1  Line2 x;1.5;\r\na b;2.0;\r\n"},
+      {"separated: a separator inside a number", "<SEPARATOR>.</SEPARATOR>", "[sNAME:1][fN:1.1]",
+       "\"Line1  Line2;x\".1 5.\r\n\"a b\".2 0.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool fixed = std::string(c.name).starts_with("fixed");
+    const std::string config =
+        std::string("<FILENAME>out.txt</FILENAME><ROW>") + c.line_template + "</ROW>" + c.options;
+    if (fixed) {
+      Run<TFixedExporter>(config);
+    } else {
+      Run<TSepExporter>(config);
+    }
+    EXPECT_EQ(Output("out.txt"), c.bytes);
+  }
+}
+
 TEST_F(TextExporters, ExportTableDumpsFieldTextsWithAnOptionalHeader) {
   TVectorDataSet& data_set =
       AddTable(module_, "ROW", {{"NAME", ftString}, {"N", ftInteger}}, {{"a b", 7}, {"c", 8}});

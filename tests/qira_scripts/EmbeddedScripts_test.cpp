@@ -18,7 +18,7 @@
 namespace imp {
 namespace {
 
-const std::filesystem::path kRoot = std::filesystem::path(IMP_SOURCE_DIR);
+const std::filesystem::path kRoot = IMP_SOURCE_ROOT;
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -65,10 +65,15 @@ std::size_t NominalWidth(std::string_view tpl) {
   return width;
 }
 
-std::vector<std::string> ScriptBlocks(std::string_view text) {
+// The blocks that prepare a work table; the others check the limits of the import codes
+// (the end-to-end export tests run those).
+std::vector<std::string> WorkTableBlocks(std::string_view text) {
   std::vector<std::string> blocks;
-  for (std::size_t at = text.find("<SCRIPT>"); at != text.npos; at = text.find("<SCRIPT>", at + 1))
-    blocks.emplace_back(Element(text, "SCRIPT", at));
+  for (std::size_t at = text.find("<SCRIPT>"); at != text.npos;
+       at = text.find("<SCRIPT>", at + 1)) {
+    const std::string_view block = Element(text, "SCRIPT", at);
+    if (block.find("TableExist(") != block.npos) blocks.emplace_back(block);
+  }
   return blocks;
 }
 
@@ -162,11 +167,11 @@ TEST(EmbeddedScripts, ScriptBlocksCreateAMissingWorkTableAndEmptyAnExistingOne) 
        "varchar(4))"},
   };
   std::size_t blocks = 0;
-  for (const auto& file : qira::EmbeddedScripts()) blocks += ScriptBlocks(file.Bytes).size();
+  for (const auto& file : qira::EmbeddedScripts()) blocks += WorkTableBlocks(file.Bytes).size();
   EXPECT_EQ(blocks, std::size(cases));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table);
-    const auto found = ScriptBlocks(Script(c.name));
+    const auto found = WorkTableBlocks(Script(c.name));
     ASSERT_LT(c.block, found.size());
     const pgtest::TPgDatabase admin(pg);
     admin->Open();

@@ -188,6 +188,41 @@ TEST(ReportDataModuleEx, BuildsAConversionScriptTwiceOnTheSourceDatabase) {
   EXPECT_EQ(rdb.Scalar("select count(*) from rep_log"), "2");
 }
 
+// The commit after an unnamed dataset must not close a named one opened before it.
+TEST(ReportDataModuleEx, KeepsNamedDatasetsOpenAndCompleteAroundAnUnnamedOne) {
+  IMP_REQUIRE_PG(pg);
+  reporttest::TReportDatabase rdb(pg);
+  pgtest::RunSQL(*rdb.admin, "drop table if exists rep_keep_src, rep_keep_log");
+  pgtest::RunSQL(*rdb.admin, "create table rep_keep_src (code integer, label varchar(10))");
+  pgtest::RunSQL(*rdb.admin, "insert into rep_keep_src values (1, 'a'), (2, 'b'), (3, 'c')");
+  pgtest::RunSQL(*rdb.admin, "create table rep_keep_log (what varchar(10))");
+  for (const bool unidirectional : {false, true}) {
+    SCOPED_TRACE(unidirectional ? "unidirectional" : "cached");
+    TReportDataModuleEx module;
+    module.Unidirectional = unidirectional;
+    module.SetDataBase(rdb.db.db.get());
+    module.SetTransaction(rdb.transaction.get());
+    module.DataSets().SetText(
+        "<DATASET><NAME>BEFORE</NAME><SQL>select code, label from rep_keep_src order by code</SQL>"
+        "</DATASET>"
+        "<DATASET><SQL>insert into rep_keep_log values ('built')</SQL></DATASET>"
+        "<DATASET><NAME>AFTER</NAME><SQL>select code, label from rep_keep_src order by code</SQL>"
+        "</DATASET>");
+    ASSERT_TRUE(module.Execute(true));
+    for (const char* name : {"QBEFORE", "QAFTER"}) {
+      SCOPED_TRACE(name);
+      auto* query = dynamic_cast<TZULDACQuery*>(module.FindComponent(name));
+      ASSERT_NE(query, nullptr);
+      ASSERT_TRUE(query->Active());
+      EXPECT_EQ(Rows(*query), "1:a,2:b,3:c");
+    }
+    // The unnamed dataset's work is committed with the build.
+    rdb.transaction->Commit();
+    rdb.transaction->StartTransaction();
+  }
+  EXPECT_EQ(rdb.Scalar("select count(*) from rep_keep_log"), "2");
+}
+
 TEST(ReportDataModuleEx, AppendsTheQueryToAnOpeningError) {
   IMP_REQUIRE_PG(pg);
   reporttest::TReportDatabase rdb(pg);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SettingsSandbox.h"
+#include "common/RecordingMessageUi.h"
 #include "rtl/Clock.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
@@ -112,6 +113,7 @@ TEST(ConstArray, FollowsTheFieldOrderAndRaisesWhenTheFieldsChanged) {
 
 class RunLog : public ::testing::Test {
  protected:
+  void SetUp() override { BeginLogRun(); }
   std::string LogPath() const { return sandbox_.Folder() + "log.txt"; }
   std::string Prefix() const { return "(" + std::to_string(getpid()) + ") 05/03/2024 14:07:09 - "; }
 
@@ -139,13 +141,26 @@ TEST_F(RunLog, WritesTheCodePageAndLeavesOutAMidnightTime) {
             "(" + std::to_string(getpid()) + ") 05/03/2024 - caf\xE9\r\n");
 }
 
-TEST_F(RunLog, RetriesElevenTimesAndThenGivesUpSilently) {
+TEST_F(RunLog, AnUnwritableLogWaitsOnceAndSaysSoOncePerRun) {
   std::filesystem::create_directories(LogPath());  // a folder cannot be opened for appending
   std::vector<std::chrono::milliseconds> pauses;
   const TClockGuard sleep =
       SetLogRetrySleepForTesting([&](std::chrono::milliseconds pause) { pauses.push_back(pause); });
+  TRecordingMessageUi ui;
+  const TMessageUiGuard ui_guard(&ui);
   EXPECT_NO_THROW(WriteLog("lost"));
   EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(11, std::chrono::milliseconds(1000)));
+  WriteLog("lost too");
+  WriteLog("and this");
+  EXPECT_EQ(pauses.size(), 11u) << "later entries of the run do not wait";
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  EXPECT_EQ(ui.Messages[0].Type, TMsgType::mtWarning);
+  EXPECT_EQ(ui.Messages[0].Header, "The run log cannot be written: " + LogPath());
+
+  BeginLogRun();
+  WriteLog("next run");
+  EXPECT_EQ(pauses.size(), 22u) << "the next run waits for a passing lock again";
+  EXPECT_EQ(ui.Messages.size(), 2u);
 }
 
 TEST_F(RunLog, WritesOnceAnAttemptSucceeds) {

@@ -1,0 +1,107 @@
+// TODBCBcdField: exact decimal values held as text.
+#include "dac/ODBCBcdField.h"
+
+#include <array>
+#include <charconv>
+
+#include "dac/ODBCUtils.h"
+#include "rtl/Exception.h"
+#include "rtl/Format.h"
+#include "rtl/FormatSettings.h"
+#include "rtl/StrUtils.h"
+
+namespace imp {
+namespace {
+
+// The decimal text of value, or nothing when it holds anything else.
+bool TryNormalText(std::string_view text, char separator, std::string& out) {
+  TBcd bcd;
+  if (text.empty() || !TryStrToBcd(text, separator, bcd)) return false;
+  out = BcdToStr(bcd, '.');
+  return true;
+}
+
+// The shortest fixed-point text that reads back as the same double.
+std::string DoubleText(double value) {
+  std::array<char, 400> buffer{};
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+  if (result.ec != std::errc()) throw EConvertError("Invalid floating point value");
+  const std::string_view digits(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+  std::string out;
+  if (!TryNormalText(digits, '.', out)) {
+    throw EBcdException(std::string(digits) + " is not a valid BCD value");
+  }
+  return out;
+}
+
+}  // namespace
+
+TODBCBcdField::TODBCBcdField(TComponent* owner, TFieldType type) : TField(owner, type) {}
+
+Variant TODBCBcdField::Normalize(const Variant& value) const {
+  std::string text;
+  switch (value.VarType()) {
+    case varString:
+    case varUString:
+    case varOleStr: {
+      const std::string raw = Trim(value.AsString());
+      if (TryNormalText(raw, '.', text) ||
+          TryNormalText(raw, FormatSettings().DecimalSeparator, text)) {
+        return Variant(text);
+      }
+      throw EConvertError("'" + raw + "' is not a valid BCD value");
+    }
+    case varCurrency: {
+      const std::int64_t scaled = value.RawInt();
+      const std::uint64_t magnitude =
+          scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+      std::string digits = std::to_string(magnitude / 10000) + "." +
+                           std::to_string(10000 + magnitude % 10000).substr(1);
+      if (scaled < 0) digits.insert(0, "-");
+      TryNormalText(digits, '.', text);
+      return Variant(text);
+    }
+    case varSingle:
+    case varDouble: return Variant(DoubleText(value.AsDouble()));
+    default:
+      if (value.IsOrdinal()) return Variant(std::to_string(value.AsInt64()));
+      return Variant(DoubleText(value.AsDouble()));
+  }
+}
+
+std::string TODBCBcdField::AsString() const {
+  const Variant v = Value();
+  if (v.IsNull()) return std::string();
+  std::string text = v.RawString();
+  const auto point = text.find('.');
+  if (point != std::string::npos) text[point] = FormatSettings().DecimalSeparator;
+  return text;
+}
+
+void TODBCBcdField::SetAsString(std::string_view value) {
+  if (Trim(value).empty())
+    Clear();
+  else
+    SetValue(Variant(value));
+}
+
+double TODBCBcdField::AsFloat() const {
+  const Variant v = Value();
+  if (v.IsNull()) return 0;
+  TFormatSettings point = FormatSettings();
+  point.DecimalSeparator = '.';
+  return StrToFloat(v.RawString(), point);
+}
+
+int TODBCBcdField::AsInteger() const { return IsNull() ? 0 : Variant(AsFloat()).AsInteger(); }
+
+std::int64_t TODBCBcdField::AsLargeInt() const {
+  return IsNull() ? 0 : Variant(AsFloat()).AsInt64();
+}
+
+std::int64_t TODBCBcdField::AsCurrency() const {
+  return IsNull() ? 0 : Variant(AsFloat()).AsCurrency();
+}
+
+}  // namespace imp

@@ -1,0 +1,34 @@
+#include "importers/lumbo/LumboProfile.h"
+
+#include "importers/lumbo/scripts/LumbexScripts.h"
+#include "importers/lumbo/scripts/LumboraScripts.h"
+
+namespace imp::lumbo {
+
+const TProgramProfile& LumboProfile() {
+  static const TProgramProfile profile = [] {
+    TProgramProfile p;
+    p.Title = "Import Lumbo Database";
+    p.StoredCaption = "Corvina FO - LUMBO Convert";
+    p.DatabaseKinds = {"Firebird", "SQL Server", "Oracle"};
+    p.ForcedKind = 1;
+    // "Test" writes and loads these three; the export only the first two.
+    p.ConnectionSections = {"ODBCFirebird", "ODBCMSSQL", "ODBCORACLE"};
+    p.RunProfile.ConnectionSections = {"ODBCFirebird", "ODBCMSSQL"};
+    p.RunProfile.QuoteGroupColumns = false;
+    p.RunProfile.CopyDriverKind = false;
+    p.ScriptLists = {{"IMP_ScriptsList", "Lumbora", EmbeddedScriptsOf(lumbora::EmbeddedScripts())},
+                     {"LumbexScript", "Lumbex", EmbeddedScriptsOf(lumbex::EmbeddedScripts())}};
+    p.TestButtonLeft = 249;
+    p.TestButtonTop = 206;
+    p.ExportButtonLeft = 341;
+    p.ExportButtonTop = 206;
+    p.DatabaseWidth = 381;
+    p.OutputDirLeft = 14;
+    p.OutputDirTop = 169;
+    return p;
+  }();
+  return profile;
+}
+
+}  // namespace imp::lumbo

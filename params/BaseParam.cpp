@@ -1,0 +1,159 @@
+#include "params/BaseParam.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QLabel>
+#include <QWidget>
+
+#include "dac/DACComponents.h"
+#include "dac/DACTransaction.h"
+#include "params/ParamLayout.h"
+#include "script/ZULDACQuery.h"
+
+namespace imp {
+namespace {
+
+// Calls back when the watched control loses the keyboard focus.
+class TExitWatcher : public QObject {
+ public:
+  TExitWatcher(QObject* parent, std::function<void()> onExit)
+      : QObject(parent), on_exit_(std::move(onExit)) {}
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut) on_exit_();
+    return false;
+  }
+
+ private:
+  std::function<void()> on_exit_;
+};
+
+}  // namespace
+
+TBaseParam::TBaseParam(QWidget* owner) : QObject(owner), FUSerParams(std::make_unique<TDACParams>()) {
+  FPanel = NewPanel(owner, DarkenedButtonFace(1));
+  FPanel->setObjectName("Box");
+  FPanel->setAutoFillBackground(true);
+  FPanel->lower();
+  FFrame = new TFrameShape(FPanel, DarkenedButtonFace(20));
+  FLabel = new QLabel(FPanel);
+  QFont bold = FLabel->font();
+  bold.setBold(true);
+  FLabel->setFont(bold);
+  PlaceControl(FLabel, 2, 2, FPanel->width() - 4, FLabel->fontMetrics().height(),
+               kAnchorsTopSides);
+  FLabel->raise();
+}
+
+TBaseParam::~TBaseParam() {
+  delete FLabel.data();
+  delete FFrame.data();
+  delete FPanel.data();
+}
+
+void TBaseParam::SetValues(const Variant& value) { FValues = value; }
+
+void TBaseParam::SetDefaultValue(const Variant& value) { FDefaultValue = value; }
+
+void TBaseParam::SetCaption(const std::string& value) {
+  FCaption = value;
+  if (FLabel) FLabel->setText(QString::fromStdString(value));
+}
+
+void TBaseParam::SetAllowNull(bool value) { FAllowNull = value; }
+
+void TBaseParam::SetVisible(bool value) {
+  FVisible = value;
+  if (FPanel) FPanel->setVisible(value);
+  UpdateDecoration();
+}
+
+void TBaseParam::SetTransparent(bool value) {
+  FTransparent = value;
+  if (FPanel) FPanel->setAutoFillBackground(!value);
+  UpdateDecoration();
+}
+
+void TBaseParam::UpdateDecoration() {
+  const bool decorated = FVisible && !FTransparent;
+  if (FFrame) FFrame->setVisible(decorated);
+  if (FLabel) FLabel->setVisible(decorated);
+}
+
+void TBaseParam::SetShowButtons(bool value) { FShowButtons = value; }
+
+void TBaseParam::SetOnExit(TNotifyEvent value) { FOnExit = std::move(value); }
+
+QWidget* TBaseParam::ComponentParent() const { return FPanel; }
+
+QWidget* TBaseParam::Frame() const { return FFrame; }
+
+void TBaseParam::SetHeight(int value) {
+  FHeight = value;
+  if (!FPanel) return;
+  FPanel->resize(FPanel->width(), value);
+  UpdateAnchors(FPanel);
+  RealignChildren(FPanel);
+}
+
+void TBaseParam::SetLeft(int value) {
+  FLeft = value;
+  if (!FPanel) return;
+  FPanel->move(value, FPanel->y());
+  UpdateAnchors(FPanel);
+}
+
+void TBaseParam::SetTop(int value) {
+  FTop = value;
+  if (!FPanel) return;
+  FPanel->move(FPanel->x(), value);
+  UpdateAnchors(FPanel);
+}
+
+void TBaseParam::SetWidth(int value) {
+  FWidth = value;
+  if (!FPanel) return;
+  FPanel->resize(value, FPanel->height());
+  UpdateAnchors(FPanel);
+  RealignChildren(FPanel);
+}
+
+void TBaseParam::SetEnabled(bool value) { FEnabled = value; }
+
+void TBaseParam::SetUserParams(const TDACParams* params) {
+  if (params == nullptr) return;
+  FUSerParams->Clear();
+  for (int i = 0; i < params->Count(); ++i)
+    FUSerParams->Add((*params)[i].Name()).AssignODBCParam((*params)[i]);
+}
+
+void TBaseParam::ControlChange() {
+  if (FOnChange) FOnChange(*this);
+}
+
+void TBaseParam::ControlExit() {
+  if (FOnExit) FOnExit(*this);
+}
+
+void TBaseParam::WatchExit(QWidget* control) {
+  control->installEventFilter(new TExitWatcher(control, [this] { ControlExit(); }));
+}
+
+Variant TBaseParam::QueryValue(const Variant& value) {
+  const std::string text = VarToStr(value);
+  if (text.find("<\\SQL>") == std::string::npos) return value;
+  const auto transaction = std::make_unique<TDACTransaction>();
+  const auto query = std::make_unique<TZULDACQuery>();
+  transaction->SetDefaultDatabase(FDatabase);
+  query->SetDatabase(FDatabase);
+  query->SetTransaction(transaction.get());
+  query->SetSQL(text);
+  query->Open();
+  Variant result = Variant::Null();
+  if (!query->IsEmpty() && query->FieldCount() > 0) result = query->Fields()[0]->Value();
+  query->Close();
+  return result;
+}
+
+}  // namespace imp

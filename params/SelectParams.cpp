@@ -1,0 +1,203 @@
+#include "params/SelectParams.h"
+
+#include <QLabel>
+
+#include "dac/ZULMemTable.h"
+#include "params/ListSources.h"
+#include "params/ParamLayout.h"
+#include "params/ZULDBLookupComboBoxEx.h"
+#include "params/ZULDBLookupTreeEx.h"
+#include "rtl/Format.h"
+#include "rtl/data/DataSource.h"
+
+namespace imp {
+namespace {
+
+const TListLoad kSingleLoad{false, false, true};
+const TListLoad kTreeLoad{true, false, true};
+
+std::string ExpressionOf(const std::string& field, const Variant& value) {
+  if (VarToStr(value).empty()) return {};
+  return field + " = " + VarToStr(value);
+}
+
+}  // namespace
+
+Variant KeyAsType(const Variant& key, TFieldType type) {
+  if (key.IsNull()) return Variant::Null();
+  const std::string text = VarToStr(key);
+  switch (type) {
+    case ftUnknown:
+    case ftString:
+    case ftWideString:
+      return Variant(text);
+    case ftSmallint:
+    case ftInteger:
+      return Variant(StrToInt(text));
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+      return Variant(StrToFloat(text));
+    case ftLargeint:
+      return Variant(StrToInt64(text));
+    default:
+      return {};
+  }
+}
+
+TDACParamSingle::TDACParamSingle(QWidget* owner)
+    : TBaseParam(owner),
+      FMemData(std::make_unique<TZULMemTable>()),
+      FLookupDataSource(std::make_unique<TDataSource>()) {
+  TBaseParam::SetWidth(100);
+  TBaseParam::SetHeight(40);
+  OpenListTable(*FMemData, kSingleLoad);
+  FLookupDataSource->SetDataSet(FMemData.get());
+  FComboBox = new TZULDBLookupComboBoxEx(FPanel);
+  FComboBox->setObjectName("ComboBox");
+  PlaceControl(FComboBox, 5, FLabel->y() + FLabel->height() + 5, FPanel->width() - 9,
+               static_cast<QWidget*>(FComboBox.data())->sizeHint().height(), kAnchorsTopSides);
+  FComboBox->SetListSource(FLookupDataSource.get());
+  WatchExit(FComboBox);
+  FComboBox->OnClick = [this](TDBLookupComboBox*) { ControlChange(); };
+  FComboBox->SetGridFields("TEXT");
+  FComboBox->SetKeyField("CODE");
+  FComboBox->SetListField("TEXT");
+  FComponent = FComboBox;
+}
+
+TDACParamSingle::~TDACParamSingle() {
+  delete FComboBox.data();
+  FLookupDataSource.reset();
+  FMemData.reset();
+}
+
+QWidget* TDACParamSingle::Parent() const { return FPanel ? FPanel->parentWidget() : nullptr; }
+
+void TDACParamSingle::SetParent(QWidget* parent) {
+  FParent = parent;
+  FPanel->setParent(parent);
+  FComboBox->setParent(FPanel);
+  FPanel->setVisible(FVisible);
+}
+
+void TDACParamSingle::SetCaption(const std::string& value) {
+  TBaseParam::SetCaption(value);
+  FComboBox->SetGridCaptions(QStringList{QString::fromStdString(value)});
+}
+
+void TDACParamSingle::SetValues(const Variant& value) {
+  TBaseParam::SetValues(value);
+  FFieldType = LoadListSource(*this, VarToStr(value), *FMemData, kSingleLoad);
+  if (FMemData->IsEmpty()) return;
+  FMemData->First();
+  FComboBox->SetKeyValue(FMemData->FieldByName("CODE")->Value());
+  if (FMemData->RecordCount() > 1) FComboBox->SetDropDownHeight(200);
+}
+
+void TDACParamSingle::SetDefaultValue(const Variant& value) {
+  TBaseParam::SetDefaultValue(value);
+  const std::string code = VarToStr(value);
+  for (FMemData->First(); !FMemData->Eof(); FMemData->Next()) {
+    if (FMemData->FieldByName("CODE")->AsString() == code) {
+      FComboBox->SetKeyValue(FMemData->FieldByName("CODE")->Value());
+      return;
+    }
+  }
+}
+
+void TDACParamSingle::SetHeight(int /*value*/) {
+  TBaseParam::SetHeight(FComboBox->y() + FComboBox->height() + 5);
+}
+
+void TDACParamSingle::SetEnabled(bool value) {
+  TBaseParam::SetEnabled(value);
+  FComboBox->setEnabled(value);
+}
+
+void TDACParamSingle::SetShowSearch(bool value) {
+  TBaseParam::SetShowSearch(value);
+  FComboBox->SetShowSearch(value);
+}
+
+Variant TDACParamSingle::GetValue() { return KeyAsType(FComboBox->KeyValue(), FFieldType); }
+
+std::string TDACParamSingle::GetTextValues() { return VarToStr(FComboBox->KeyValue()); }
+
+std::string TDACParamSingle::GetExpression() { return ExpressionOf(FFieldName, GetValue()); }
+
+void TDACParamSingle::Refresh() { SetValues(FValues); }
+
+void TDACParamSingle::SetFocus() { FComboBox->setFocus(); }
+
+TDACParamDropDownTree::TDACParamDropDownTree(QWidget* owner)
+    : TBaseParam(owner),
+      FMemData(std::make_unique<TZULMemTable>()),
+      FLookupDataSource(std::make_unique<TDataSource>()) {
+  TBaseParam::SetWidth(100);
+  TBaseParam::SetHeight(40);
+  OpenListTable(*FMemData, kTreeLoad);
+  FLookupDataSource->SetDataSet(FMemData.get());
+  Tree = new TZULDBLookupTreeEx(FPanel);
+  Tree->setObjectName("Tree");
+  PlaceControl(Tree, 5, FLabel->y() + FLabel->height() + 5, FPanel->width() - 9,
+               static_cast<QWidget*>(Tree.data())->sizeHint().height(), kAnchorsTopSides);
+  Tree->SetListSource(FLookupDataSource.get());
+  WatchExit(Tree);
+  Tree->OnClick = [this](TDBLookupComboBox*) { ControlChange(); };
+  Tree->SetTreeKeyField("ID");
+  Tree->SetTreeParentField("PARENT_ID");
+  Tree->SetTreeTextField("TEXT");
+  Tree->SetKeyField("ID");
+  Tree->SetListField("TEXT");
+  FComponent = Tree;
+}
+
+TDACParamDropDownTree::~TDACParamDropDownTree() {
+  FLookupDataSource.reset();
+  delete Tree.data();
+  FMemData.reset();
+}
+
+QWidget* TDACParamDropDownTree::Parent() const {
+  return FPanel ? FPanel->parentWidget() : nullptr;
+}
+
+void TDACParamDropDownTree::SetParent(QWidget* parent) {
+  FParent = parent;
+  FPanel->setParent(parent);
+  Tree->setParent(FPanel);
+  FPanel->setVisible(FVisible);
+}
+
+void TDACParamDropDownTree::SetValues(const Variant& value) {
+  TBaseParam::SetValues(value);
+  FFieldType = LoadListSource(*this, VarToStr(value), *FMemData, kTreeLoad);
+  for (FMemData->First(); !FMemData->Eof(); FMemData->Next()) {
+    if (FMemData->FieldByName("PARENT_ID")->IsNull()) {
+      Tree->SetKeyValue(FMemData->FieldByName("ID")->Value());
+      return;
+    }
+  }
+}
+
+void TDACParamDropDownTree::SetDefaultValue(const Variant& value) {
+  TBaseParam::SetDefaultValue(value);
+  Tree->Select(value);
+}
+
+void TDACParamDropDownTree::SetEnabled(bool value) {
+  TBaseParam::SetEnabled(value);
+  Tree->setEnabled(value);
+}
+
+Variant TDACParamDropDownTree::GetValue() { return KeyAsType(Tree->KeyValue(), FFieldType); }
+
+std::string TDACParamDropDownTree::GetTextValues() { return VarToStr(Tree->KeyValue()); }
+
+std::string TDACParamDropDownTree::GetExpression() { return ExpressionOf(FFieldName, GetValue()); }
+
+void TDACParamDropDownTree::SetFocus() { Tree->setFocus(); }
+
+}  // namespace imp

@@ -1,0 +1,127 @@
+// The second program's whole conversion without a server: both embedded lists run through
+// TExportScriptInterface with the program's run profile on a SQL Server reached through the
+// FreeTDS driver (a scripted driver manager). Every text handed to the driver is compared
+// with the golden statements, and the six files of each list with the golden files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/DeploymentDefaults.h"
+#include "common/Settings.h"
+#include "export/ExportScriptInterface.h"
+#include "export/SQLList.h"
+#include "importers/lumbo/LumboProfile.h"
+#include "rtl/DateTime.h"
+#include "tests/common/TempDir.h"
+#include "tests/lumbo/LumboDatabase.h"
+
+namespace imp {
+namespace {
+
+using lumbotest::TSqlServerDriver;
+
+const std::filesystem::path kRoot = IMP_SOURCE_ROOT;
+const std::filesystem::path kExpected = kRoot / "tests/lumbo/expected";
+const char* const kFiles[] = {"crvntprm.000", "crvnmfam.000", "crvnmart.000",
+                              "crvnmemp.000", "crvnmcli.000", "crvnmarm.000"};
+
+// The script texts of a list as the main window takes them from its items.
+TStringList ListTexts(std::size_t list) {
+  TSQLList sql;
+  for (const TEmbeddedScript& script : lumbo::LumboProfile().ScriptLists.at(list).Scripts) {
+    TListItem& item = sql.SQLList().Add();
+    item.Name = std::string(script.Name);
+    item.SQL().SetText(script.Bytes);
+  }
+  TStringList texts;
+  for (int i = 0; i < sql.SQLList().Count(); ++i) texts.Add(sql.SQLList().GetItem(i).SQL().Text());
+  return texts;
+}
+
+// The statements one after the other, each followed by a separator line.
+std::string Joined(const std::vector<std::string>& statements) {
+  std::string text;
+  for (const std::string& s : statements) text += s + "\n-- end of statement\n";
+  return text;
+}
+
+class LumboExport : public ::testing::Test {
+ protected:
+  LumboExport() {
+    testing::WriteText(settingsFile_, "[ODBCMSSQL]\nDriver=FreeTDS\nPort=1433\nTDS_Version=7.4\n");
+    SettingsLocation().ExplicitFileName = settingsFile_;
+  }
+  ~LumboExport() override { SettingsLocation() = savedLocation_; }
+
+  std::unique_ptr<TExportScriptInterface> MakeInterface() {
+    auto facade = std::make_unique<TExportScriptInterface>("", "", 1, "sql.example", "lumbo", 0, "",
+                                                           "", lumbo::LumboProfile().RunProfile);
+    facade->OutputDir = output_.string();
+    facade->DataIni = EncodeDate(2026, 3, 1);
+    facade->DataFim = EncodeDate(2026, 3, 7);
+    return facade;
+  }
+
+  void ExpectFiles(const std::string& edition) {
+    for (const char* name : kFiles) {
+      SCOPED_TRACE(edition + "/" + name);
+      const std::filesystem::path golden = kExpected / edition / name;
+      ASSERT_TRUE(std::filesystem::exists(output_ / name));
+      EXPECT_EQ(testing::ReadText((output_ / name).string()), testing::ReadText(golden.string()));
+    }
+  }
+
+  TSqlServerDriver driver_;
+  const TDeploymentDefaultsOverride defaults_{kRoot / "deploy/defaults.ini"};
+  testing::TTempDir work_;
+  const std::string settingsFile_ = work_.File("IMP_Lumbo.ini");
+  const std::filesystem::path output_ = work_.Path() / "output";
+  TSettingsLocation savedLocation_ = SettingsLocation();
+};
+
+TEST_F(LumboExport, LumboraListCreatesTheWorkTablesAndWritesItsSixFiles) {
+  driver_.Answers = lumbotest::LumboAnswers(true, false);
+  auto facade = MakeInterface();
+  driver_.Sent.clear();
+  facade->Execute(TStringList(), ListTexts(0));
+
+  ExpectFiles("lumbora");
+  EXPECT_EQ(Joined(driver_.Sent),
+            testing::ReadText((kExpected / "lumbora_statements.sql").string()));
+  EXPECT_EQ(facade->DataIni, EncodeDate(2026, 3, 8));
+  EXPECT_EQ(facade->DataFim, EncodeDate(2026, 3, 14));
+}
+
+TEST_F(LumboExport, LumbexListEmptiesTheWorkTablesAndWritesItsSixFiles) {
+  driver_.Answers = lumbotest::LumboAnswers(false, true);
+  auto facade = MakeInterface();
+  driver_.Sent.clear();
+  facade->Execute(TStringList(), ListTexts(1));
+
+  ExpectFiles("lumbex");
+  EXPECT_EQ(Joined(driver_.Sent),
+            testing::ReadText((kExpected / "lumbex_statements.sql").string()));
+}
+
+TEST_F(LumboExport, TheRunWritesOnlyTheFirebirdAndSqlServerSections) {
+  // No connection section at all: the run writes its two and connects with the second.
+  testing::WriteText(settingsFile_, "[DATABASE]\nTYPE=1\n");
+  driver_.Answers = lumbotest::LumboAnswers(true, false);
+  auto facade = MakeInterface();
+  facade->Execute(TStringList(), ListTexts(0));
+
+  EXPECT_TRUE(IniSectionExists("ODBCFirebird", ""));
+  EXPECT_EQ(ReadIniSection("ODBCMSSQL", ""),
+            "Driver=SQL Native Client\r\nTrusted_Connection=Yes\r\nQuotedId=No\r\nAnsiNPW=No\r\n"
+            "MARS_Connection=Yes");
+  EXPECT_FALSE(IniSectionExists("ODBCORACLE", ""));
+  EXPECT_FALSE(IniSectionExists("ODBCPOSTGRESQL", ""));
+  ASSERT_FALSE(driver_.ConnectStrings.empty());
+  EXPECT_NE(driver_.ConnectStrings.back().find("Driver=SQL Native Client"), std::string::npos)
+      << driver_.ConnectStrings.back();
+}
+
+}  // namespace
+}  // namespace imp

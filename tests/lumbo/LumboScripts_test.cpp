@@ -1,0 +1,213 @@
+// The embedded Lumbo scripts: each list holds the six files byte for byte in list order, the
+// two lists differ only in the product and client scripts, the record templates have their
+// nominal widths (the first five as the first program's), the script blocks prepare the work
+// tables, and the golden files fit the layouts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "importers/lumbo/LumboProfile.h"
+#include "pascal/PascalScript.h"
+#include "tests/common/TempDir.h"
+
+namespace imp {
+namespace {
+
+const std::filesystem::path kRoot = IMP_SOURCE_ROOT;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  return testing::ReadText(path.string());
+}
+
+// The text between <tag> and </tag>, untrimmed; searched from `from`.
+std::string_view Element(std::string_view text, std::string_view tag, std::size_t from = 0) {
+  const std::string open = "<" + std::string(tag) + ">";
+  const std::string close = "</" + std::string(tag) + ">";
+  const std::size_t b = text.find(open, from);
+  const std::size_t e = b == text.npos ? b : text.find(close, b);
+  if (e == text.npos) {
+    ADD_FAILURE() << "no element " << tag;
+    return {};
+  }
+  return text.substr(b + open.size(), e - b - open.size());
+}
+
+// Width of a fixed record when every spec takes its nominal width ("[sNAME:-40.40]" is 40).
+std::size_t NominalWidth(std::string_view tpl) {
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < tpl.size(); ++i) {
+    if (tpl[i] != '[') {
+      ++width;
+      continue;
+    }
+    const std::size_t colon = tpl.find(':', i);
+    const std::size_t end = tpl.find(']', i);
+    std::size_t j = colon + 1 + (tpl[colon + 1] == '-' ? 1 : 0);
+    std::size_t w = 0;
+    for (; j < end && tpl[j] >= '0' && tpl[j] <= '9'; ++j) w = w * 10 + (tpl[j] - '0');
+    width += w;
+    i = end;
+  }
+  return width;
+}
+
+struct TRecordCase {
+  const char* name;
+  const char* record;
+  const char* file;
+  std::size_t width;
+  const char* firstProgramScript;  // same record template, or nullptr
+};
+
+const TRecordCase kRecords[] = {
+    {"lumbo_params", "PARAMETERS", "crvntprm.000", 82, "qira_params"},
+    {"lumbora_family", "FAMILY", "crvnmfam.000", 228, "qira_family"},
+    {"lumbo_product", "PRODUCT", "crvnmart.000", 265, "qira_product"},
+    {"lumbo_employee", "EMPLOYEES", "crvnmemp.000", 346, "qira_employee"},
+    {"lumbo_client", "CLIENT", "crvnmcli.000", 416, "qira_client"},
+    {"lumbora_warehouse", "CLIENT", "crvnmarm.000", 56, nullptr},
+};
+
+const char* const kEditions[] = {"lumbora", "lumbex"};
+
+const std::vector<TEmbeddedScript>& List(std::size_t edition) {
+  return lumbo::LumboProfile().ScriptLists.at(edition).Scripts;
+}
+
+TEST(LumboScripts, EachListHoldsItsSixFilesInListOrder) {
+  ASSERT_EQ(lumbo::LumboProfile().ScriptLists.size(), 2u);
+  for (std::size_t e = 0; e < 2; ++e) {
+    SCOPED_TRACE(kEditions[e]);
+    const auto& scripts = List(e);
+    ASSERT_EQ(scripts.size(), std::size(kRecords));
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+      SCOPED_TRACE(kRecords[i].name);
+      EXPECT_EQ(scripts[i].Name, kRecords[i].name);
+      EXPECT_EQ(scripts[i].Bytes, ReadFile(kRoot / "importers/lumbo/scripts" / kEditions[e] /
+                                           (std::string(kRecords[i].name) + ".txt")));
+      const std::string_view text = scripts[i].Bytes;
+      ASSERT_TRUE(text.ends_with("\r\n"));
+      for (std::size_t at = text.find('\n'); at != text.npos; at = text.find('\n', at + 1))
+        EXPECT_EQ(text[at - 1], '\r') << "bare line feed at " << at;
+    }
+  }
+}
+
+TEST(LumboScripts, TheListsDifferOnlyInTheProductAndClientScripts) {
+  for (std::size_t i = 0; i < std::size(kRecords); ++i) {
+    SCOPED_TRACE(kRecords[i].name);
+    const std::string name = kRecords[i].name;
+    const bool differs = name == "lumbo_product" || name == "lumbo_client";
+    EXPECT_EQ(List(0)[i].Bytes != List(1)[i].Bytes, differs);
+    // The differing scripts keep the same configuration.
+    EXPECT_EQ(Element(List(0)[i].Bytes, "CONFIG"), Element(List(1)[i].Bytes, "CONFIG"));
+  }
+}
+
+TEST(LumboScripts, ConfigNamesTheFixedFileAndARecordOfTheNominalWidth) {
+  for (std::size_t e = 0; e < 2; ++e) {
+    for (std::size_t i = 0; i < std::size(kRecords); ++i) {
+      const TRecordCase& c = kRecords[i];
+      SCOPED_TRACE(std::string(kEditions[e]) + "/" + c.name);
+      const std::string_view text = List(e)[i].Bytes;
+      const std::string_view config = Element(text, "CONFIG");
+      EXPECT_EQ(Element(config, "OUTPUTYPE"), "fixed");
+      EXPECT_EQ(Element(config, "FILENAME"), c.file);
+      EXPECT_EQ(NominalWidth(Element(config, c.record)), c.width);
+      EXPECT_EQ(Element(Element(text, "REPORTDATASETS"), "NAME"), c.record);
+      if (c.firstProgramScript == nullptr) continue;
+      const std::string first =
+          ReadFile(kRoot / "importers/qira/scripts" / (std::string(c.firstProgramScript) + ".txt"));
+      EXPECT_EQ(Element(config, c.record), Element(Element(first, "CONFIG"), c.record));
+    }
+  }
+}
+
+std::vector<std::string> ScriptBlocks(std::string_view text) {
+  std::vector<std::string> blocks;
+  for (std::size_t at = text.find("<SCRIPT>"); at != text.npos; at = text.find("<SCRIPT>", at + 1))
+    blocks.emplace_back(Element(text, "SCRIPT", at));
+  return blocks;
+}
+
+// Runs a script block as the script host does: wrapped, with TableExist and Write.
+std::string RunBlock(const std::string& body, bool tableExists, std::string* asked) {
+  TPascalScript engine;
+  engine.Options.AllowNoBegin = true;
+  engine.Options.AllowNoEnd = true;
+  std::string output;
+  engine.AddRoutine("procedure Write(Str : String);",
+                    [&](TScriptCall& call) { output += call.Arg(0).AsString(); });
+  engine.AddRoutine("function TableExist(name: String): boolean", [&](TScriptCall& call) {
+    *asked = call.Arg(0).AsString();
+    call.SetResult(tableExists);
+  });
+  const std::size_t b = body.find_first_not_of(" \t\r\n");
+  const std::size_t e = body.find_last_not_of(" \t\r\n");
+  if (!engine.Compile("program Script; begin " + body.substr(b, e - b + 1) + "; end.")) {
+    ADD_FAILURE() << engine.Messages().at(0).ToString();
+    return {};
+  }
+  EXPECT_TRUE(engine.Execute()) << engine.LastError().Text;
+  return output;
+}
+
+TEST(LumboScripts, ScriptBlocksCreateAMissingWorkTableAndEmptyAnExistingOne) {
+  struct TCase {
+    std::size_t script;
+    std::size_t block;
+    const char* table;
+    const char* create;
+  };
+  const TCase cases[] = {
+      {0, 0, "imp_params",
+       "create table imp_params (param_type varchar(4), code varchar(10), description "
+       "varchar(20), param_value varchar(13), new_code varchar(10))"},
+      {1, 0, "IMP_FAMILY",
+       "create table IMP_FAMILY (CODE varchar(50), DESCRIPTION varchar(40), NEW_CODE "
+       "varchar(4))"},
+      {1, 1, "IMP_SUBFAMILY",
+       "create table IMP_SUBFAMILY (CODE varchar(50), DESCRIPTION varchar(40), PARENT_FAMILY "
+       "varchar(50), NEW_CODE varchar(4))"},
+      {1, 2, "IMP_FAMILIES",
+       "create table IMP_FAMILIES (family varchar(50), subfamily varchar(50), DESCRIPTION "
+       "varchar(40), new_code varchar(4))"},
+  };
+  for (std::size_t e = 0; e < 2; ++e) {
+    std::size_t blocks = 0;
+    for (const TEmbeddedScript& script : List(e)) blocks += ScriptBlocks(script.Bytes).size();
+    EXPECT_EQ(blocks, std::size(cases));
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(kEditions[e]) + "/" + c.table);
+      const auto found = ScriptBlocks(List(e)[c.script].Bytes);
+      ASSERT_LT(c.block, found.size());
+      std::string asked;
+      EXPECT_EQ(RunBlock(found[c.block], false, &asked), c.create);
+      EXPECT_EQ(asked, c.table);
+      EXPECT_EQ(RunBlock(found[c.block], true, &asked), std::string("delete from ") + c.table);
+    }
+  }
+}
+
+TEST(LumboGoldenFiles, EveryLineHasTheRecordWidthAndEndsInCrLf) {
+  for (const char* edition : kEditions) {
+    for (const TRecordCase& c : kRecords) {
+      SCOPED_TRACE(std::string(edition) + "/" + c.file);
+      const std::string text = ReadFile(kRoot / "tests/lumbo/expected" / edition / c.file);
+      ASSERT_TRUE(text.ends_with("\r\n"));
+      std::size_t start = 0;
+      for (std::size_t end = text.find("\r\n"); end != text.npos; end = text.find("\r\n", start)) {
+        EXPECT_EQ(end - start, c.width) << "line at byte " << start;
+        start = end + 2;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace imp

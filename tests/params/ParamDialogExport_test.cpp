@@ -1,0 +1,177 @@
+// End to end: a plain script file that declares one parameter of every kind runs through
+// the script list with the real parameter dialog, answered as a user would; the written
+// file shows the answers. A cancelled dialog writes nothing and keeps the date range.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "common/DeploymentDefaults.h"
+#include "common/Settings.h"
+#include "export/ParamPrompt.h"
+#include "export/ScriptList.h"
+#include "params/BaseParam.h"
+#include "params/ParamPromptDialog.h"
+#include "params/XMLParams.h"
+#include "rtl/DateTime.h"
+#include "rtl/StrUtils.h"
+#include "script/UAppUtils.h"
+#include "tests/common/TempDir.h"
+#include "tests/support/TestEnv.h"
+
+namespace imp {
+namespace {
+
+// Every kind, each used by the one dataset's SQL.
+const char* const kScript = R"(<PARAMS>
+<label>Every kind</label>
+<param><name>PSTR</name><label>Text</label><type>string</type><position>10,10,140</position><defaultvalue>abc</defaultvalue></param>
+<param><name>PINT</name><label>Integer</label><type>integer</type><position>160,10,100</position><defaultvalue>7</defaultvalue></param>
+<param><name>PBIG</name><label>Large integer</label><type>largeint</type><position>270,10,120</position><defaultvalue>12345678901</defaultvalue></param>
+<param><name>PFLT</name><label>Float</label><type>float</type><position>400,10,100</position><defaultvalue>2.5</defaultvalue></param>
+<param><name>PDATE</name><label>Date</label><type>date</type><position>10,60,140</position><defaultvalue>20260301</defaultvalue></param>
+<param><name>PTIME</name><label>Time</label><type>time</type><position>160,60,100</position><defaultvalue>14:05:09</defaultvalue></param>
+<param><name>PCHK</name><label>Only active</label><type>checkbox</type><position>270,60,130</position></param>
+<param><name>PSGL</name><label>Region</label><type>single</type><position>10,110,240</position><values>North=N;South=S</values><defaultvalue>N</defaultvalue></param>
+<param><name>PCT</name><label>Family</label><type>combotree</type><position>260,110,240,50</position>
+  <values>select 10, null, 'Drinks' union all select 11, 10, 'Juices'</values></param>
+<param><name>PMUL</name><label>Colours</label><type>multiple</type><position>10,170,240,180</position>
+  <values>select code, name from (values ('1','Red'),('2','Green'),('3','Blue')) as t(code, name)</values><defaultvalue>1</defaultvalue></param>
+<param><name>PTREE</name><label>Departments</label><type>tree</type><position>260,170,240,180</position>
+  <values>select 1, null, 'All' union all select 2, 1, 'Left' union all select 3, 1, 'Right'</values>
+  <defaultvalue>2</defaultvalue></param>
+</PARAMS>
+<CONFIG><OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>kinds.txt</FILENAME><R>[sV:-100]</R></CONFIG>
+<REPORTDATASETS><DATASET><NAME>R</NAME><SQL>select cast(:PSTR as varchar(10)) || '|' || cast(:PINT as varchar(10))
+ || '|' || cast(:PBIG as varchar(20)) || '|' || cast(:PFLT as varchar(10))
+ || '|' || cast(:PCHK as varchar(2)) || '|' || cast(:PSGL as varchar(5)) || '|' || cast(:PCT as varchar(5))
+ || '|' || cast(:PMUL as varchar(10)) || '|' || cast(:PTREE as varchar(10)) || '|' as v from rdb$database</SQL></DATASET></REPORTDATASETS>
+)";
+
+// Runs answer on the parameter dialog once it is shown.
+void WhenShown(const std::function<void(TXMLParams&)>& answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    auto* dialog = dynamic_cast<TXMLParams*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    answer(*dialog);
+  });
+  timer->start();
+}
+
+QWidget* Editor(TXMLParams& dialog, const std::string& name) {
+  for (const TXMLParam& param : dialog.Loader().ParamsList())
+    if (param.name == name) return param.BaseParam->Component();
+  ADD_FAILURE() << "no editor " << name;
+  return nullptr;
+}
+
+// Checks the item by keyboard, as a user in a list or tree would.
+void ToggleWithSpace(QAbstractItemView* view, const QModelIndex& index) {
+  view->setFocus();
+  view->setCurrentIndex(index);
+  QTest::keyClick(view, Qt::Key_Space);
+}
+
+void Answer(TXMLParams& dialog) {
+  auto* text = dynamic_cast<QLineEdit*>(Editor(dialog, "PSTR"));
+  text->setFocus();
+  text->selectAll();
+  QTest::keyClicks(text, "xyz");
+  auto* box = dynamic_cast<QCheckBox*>(Editor(dialog, "PCHK"));
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+  QWidget* region = Editor(dialog, "PSGL");
+  region->setFocus();
+  QTest::keyClick(region, Qt::Key_S);
+  auto* colours = dynamic_cast<QTableView*>(Editor(dialog, "PMUL"));
+  QTest::mouseClick(colours->viewport(), Qt::LeftButton, {},
+                    colours->visualRect(colours->model()->index(2, 0)).center());
+  auto* tree = dynamic_cast<QTreeWidget*>(Editor(dialog, "PTREE"));
+  const QList<QTreeWidgetItem*> right = tree->findItems("Right", Qt::MatchRecursive);
+  ASSERT_EQ(right.size(), 1);
+  ToggleWithSpace(tree, tree->indexFromItem(right[0]));
+  QTest::mouseClick(dialog.PrintButton(), Qt::LeftButton);
+}
+
+class ParamDialogExport : public ::testing::Test {
+ protected:
+  void SetUp() override { SetParamPrompt(&prompt_); }
+  void TearDown() override {
+    SetParamPrompt(nullptr);
+    SettingsLocation() = saved_;
+  }
+  void Start(const testenv::PgAddress& pg) {
+    std::ofstream(dir_.File("imp.ini")) << "[ODBCPOSTGRESQL]\nDRIVER=PostgreSQL ANSI\nUID="
+                                        << pg.user << "\nPort=" << pg.port << "\n";
+    SettingsLocation().ExplicitFileName = dir_.File("imp.ini");
+    testing::WriteText(dir_.File("kinds.etl"), kScript);
+    list_ = std::make_unique<TScriptList>();
+    list_->Type_DB = 3;
+    list_->Server_DB = pg.host;
+    list_->Database_DB = pg.database;
+    list_->SetOutputDir(dir_.File("out"));
+    list_->SetDataIni(EncodeDate(2026, 3, 1));
+    list_->SetDataFim(EncodeDate(2026, 3, 7));
+    list_->FileList.Add(LoadScriptFile(dir_.File("kinds.etl")));
+  }
+  std::filesystem::path Output() const { return dir_.Path() / "out" / "kinds.txt"; }
+
+  const TSettingsLocation saved_ = SettingsLocation();
+  const TDeploymentDefaultsOverride defaults_{std::filesystem::temp_directory_path() /
+                                              "no-such.defaults"};
+  testing::TTempDir dir_;
+  // The real dialog; keeps the values struct it answered.
+  struct TRecordingPrompt : TXMLParamsPrompt {
+    std::string Execute(TStringList& params, std::string_view defValues) override {
+      const std::string result = TXMLParamsPrompt::Execute(params, defValues);
+      answer = params.Text();
+      return result;
+    }
+    std::string answer;
+  } prompt_;
+  std::unique_ptr<TScriptList> list_;
+};
+
+TEST_F(ParamDialogExport, CancelEndsTheExportWithoutWritingAndKeepsTheDates) {
+  IMP_REQUIRE_PG(pg);
+  Start(pg);
+  WhenShown([](TXMLParams& d) { QTest::mouseClick(d.CancelButton(), Qt::LeftButton); });
+  list_->Execute(false);
+  EXPECT_FALSE(std::filesystem::exists(Output()));
+  EXPECT_EQ(list_->DataIni(), EncodeDate(2026, 3, 1));
+  EXPECT_EQ(list_->DataFim(), EncodeDate(2026, 3, 7));
+}
+
+TEST_F(ParamDialogExport, TheWrittenFileShowsTheAnsweredValues) {
+  IMP_REQUIRE_PG(pg);
+  Start(pg);
+  WhenShown(Answer);
+  list_->Execute(false);
+  EXPECT_EQ(TrimRight(testing::ReadText(Output().string())),
+            "xyz|7|12345678901|2.5|1|S|10|1,3|1,2,3|");
+  // The tree's trailing blank is trimmed by the reader of the answer.
+  EXPECT_NE(prompt_.answer.find("<member> <name>PTREE</name> <value><string>1,2,3 </string>"),
+            std::string::npos);
+  EXPECT_NE(prompt_.answer.find("<member> <name>PDATE</name> <value><dateTime.iso8601>"
+                                "20260301T00:00:00</dateTime.iso8601>"),
+            std::string::npos);
+  EXPECT_NE(prompt_.answer.find("<member> <name>PTIME</name> <value><dateTime.iso8601>"
+                                "18991230T14:05:09</dateTime.iso8601>"),
+            std::string::npos);
+  EXPECT_EQ(list_->DataIni(), EncodeDate(2026, 3, 8));
+}
+
+}  // namespace
+}  // namespace imp

@@ -1,0 +1,217 @@
+// The parameter editors on their own: defaults, values, buttons and list sources.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "dac/ZULMemTable.h"
+#include "params/DateParam.h"
+#include "params/ListSources.h"
+#include "params/MultiParam.h"
+#include "params/ScalarParams.h"
+#include "params/SelectParams.h"
+#include "params/TreeParam.h"
+#include "params/ZULDateTimePicker.h"
+#include "rtl/Clock.h"
+#include "rtl/DateTime.h"
+
+namespace imp {
+namespace {
+
+std::string Text(const Variant& value) { return value.IsNull() ? "(null)" : VarToStr(value); }
+
+TEST(ParamKinds, CheckBoxTicksOnTheTrueValue) {
+  QWidget host;
+  auto* box = new TDACParamCheckBox(&host);
+  box->SetParent(&host);
+  box->SetValues(Variant("1"));
+  EXPECT_EQ(Text(box->GetValue()), "1");
+  EXPECT_EQ(box->GetTextValues(), "TRUE");
+  box->SetFieldName("F");
+  EXPECT_EQ(box->GetExpression(), "(F = 1)");
+  box->SetValues(Variant(0));
+  EXPECT_EQ(Text(box->GetValue()), "0");
+  box->SetDefaultValue(Variant(true));
+  EXPECT_TRUE(box->CheckBox()->isChecked());
+  box->SetHeight(500);
+  EXPECT_EQ(box->Height(), box->CheckBox()->y() + box->CheckBox()->height() + 5);
+}
+
+TEST(ParamKinds, IntegerEditShowsZeroForABlankDefaultAndAnswersNullWhenEmpty) {
+  QWidget host;
+  auto* edit = new TDACParamEdit(&host);
+  edit->SetParent(&host);
+  edit->SetDatatype(eekInteger);
+  edit->SetDefaultValue(Variant(""));
+  EXPECT_EQ(edit->Edit()->text().toStdString(), "0");
+  EXPECT_EQ(Text(edit->GetValue()), "0");
+  edit->Edit()->clear();
+  EXPECT_EQ(Text(edit->GetValue()), "(null)");
+  EXPECT_EQ(edit->GetExpression(), "");
+}
+
+TEST(ParamKinds, DateEditorBlankDefaultIsNowAndDeleteEmptiesIt) {
+  const TClockGuard clock = SetClockForTesting([] { return EncodeDate(2026, 5, 4) + 0.5; });
+  QWidget host;
+  auto* date = new TDACParamData(&host);
+  date->SetParent(&host);
+  date->SetDefaultValue(Variant(" "));
+  EXPECT_EQ(date->GetValue().AsDouble(), EncodeDate(2026, 5, 4));
+  date->SetDefaultValue(Variant("not a date"));  // dropped: the date stays
+  EXPECT_EQ(date->GetValue().AsDouble(), EncodeDate(2026, 5, 4));
+  date->SetAllowNull(true);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+  QCoreApplication::sendEvent(date->Picker(), &release);
+  EXPECT_TRUE(date->GetValue().IsNull());
+}
+
+TEST(ParamKinds, TransparentAndHiddenEditorsHideFrameAndLabel) {
+  QWidget host;
+  host.show();
+  auto* edit = new TDACParamEdit(&host);
+  edit->SetParent(&host);
+  EXPECT_TRUE(edit->Frame()->isVisible());
+  EXPECT_TRUE(edit->CaptionLabel()->isVisible());
+  edit->SetTransparent(true);
+  EXPECT_FALSE(edit->Frame()->isVisible());
+  EXPECT_FALSE(edit->CaptionLabel()->isVisible());
+  edit->SetTransparent(false);
+  edit->SetVisible(false);
+  EXPECT_FALSE(edit->Box()->isVisible());
+  EXPECT_FALSE(edit->Frame()->isVisibleTo(edit->Box()));
+  EXPECT_FALSE(edit->CaptionLabel()->isVisibleTo(edit->Box()));
+}
+
+TEST(ParamKinds, ListTextsAndDefaultOrder) {
+  QWidget host;
+  auto* single = new TDACParamSingle(&host);
+  single->SetParent(&host);
+  single->SetValues(Variant("A=1;B=2"));
+  EXPECT_EQ(single->Table().RecordCount(), 2);
+  EXPECT_EQ(Text(single->GetValue()), "1");
+  single->SetDefaultValue(Variant("2"));
+  EXPECT_EQ(Text(single->GetValue()), "2");
+  single->SetDefaultValue(Variant("9"));
+  EXPECT_EQ(Text(single->GetValue()), "2");
+  auto* none = new TDACParamSingle(&host);
+  none->SetValues(Variant("=3;C"));
+  EXPECT_EQ(none->Table().RecordCount(), 0);
+  EXPECT_EQ(Text(none->GetValue()), "(null)");
+
+  EXPECT_EQ(AddDefaultOrder("select a, b from t"), "select a, b from t ORDER BY 2");
+  EXPECT_EQ(AddDefaultOrder("select a from t Order by 1"), "select a from t Order by 1");
+  EXPECT_EQ(AddDefaultOrder("  "), "  ");
+  EXPECT_TRUE(IsQuerySource("select a from t"));
+  EXPECT_FALSE(IsQuerySource("select a from t;"));
+}
+
+class MultiParamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_.resize(300, 300);
+    multi_ = new TDACParamMulti(&host_);
+    multi_->SetWidth(200);
+    multi_->SetHeight(200);
+    multi_->SetValues(Variant("One=1;Two=2;Three=3"));
+    multi_->SetShowSearch(true);
+    multi_->SetShowButtons(true);
+    host_.show();
+  }
+  // Editors go before the window that hosts them, as the dialog frees them.
+  void TearDown() override { delete multi_; }
+  QWidget host_;
+  TDACParamMulti* multi_ = nullptr;
+};
+
+TEST_F(MultiParamTest, DefaultsCheckByCode) {
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* expected;
+  };
+  const Case cases[] = {{"list", "1,3", "1,3"}, {"blank after comma", "1, 3", "1"},
+                        {"invert", "Invert", "2,3"}, {"all", "all", "1,2,3"},
+                        {"blank clears", " ", "(null)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    multi_->SetDefaultValue(Variant(c.value));
+    EXPECT_EQ(Text(multi_->GetValue()), c.expected);
+  }
+  EXPECT_EQ(multi_->GetTextValues(), "1, 2, 3");
+  multi_->SetDefaultValue(Variant("2"));
+  multi_->SetFieldName("F");
+  EXPECT_EQ(multi_->GetExpression(), "F IN (2 )");
+}
+
+TEST_F(MultiParamTest, ButtonsAndClicksCheckRows) {
+  int exits = 0;
+  multi_->SetOnExit([&](TBaseParam&) { ++exits; });
+  QTest::mouseClick(multi_->AllButton(), Qt::LeftButton);
+  EXPECT_EQ(Text(multi_->GetValue()), "1,2,3");
+  QTest::mouseClick(multi_->NoneButton(), Qt::LeftButton);
+  EXPECT_EQ(Text(multi_->GetValue()), "(null)");
+  EXPECT_EQ(exits, 2);
+  QTableView* grid = multi_->Grid();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(2, 0)).center());
+  EXPECT_EQ(Text(multi_->GetValue()), "3");
+  grid->setCurrentIndex(grid->model()->index(0, 1));
+  QTest::keyClick(grid, Qt::Key_Space);
+  EXPECT_EQ(Text(multi_->GetValue()), "1,3");
+}
+
+TEST_F(MultiParamTest, MovingRowsSwapsThemAndKeepsThePosition) {
+  multi_->SetDefaultValue(Variant("1"));
+  TZULMemTable& table = multi_->Table();
+  table.First();
+  multi_->SwapRows(-1);
+  EXPECT_EQ(multi_->GetTextValues(), "1, 2, 3");
+  table.First();
+  multi_->SwapRows(1);
+  EXPECT_EQ(table.RecNo(), 1);
+  EXPECT_EQ(table.FieldByName("CODE")->AsString(), "2");
+  EXPECT_EQ(multi_->GetTextValues(), "2, 1, 3");
+  EXPECT_EQ(Text(multi_->GetValue()), "1");
+}
+
+TEST(ParamKinds, TreeAnswersFullyCheckedNodes) {
+  QWidget host;
+  auto* tree = new TDACParamTree(&host);
+  tree->SetParent(&host);
+  tree->SetValues(Variant("1,,\"Root\";2,1,\"A\";3,1,\"B\";4,,\"Other\";"));
+  tree->SetCurrentNodeToRoot();
+  tree->SetDefaultValue(Variant("2"));
+  EXPECT_EQ(Text(tree->GetValue()), "2 ");  // the root is only partly checked
+  tree->SetDefaultValue(Variant("3"));
+  EXPECT_EQ(Text(tree->GetValue()), "1,2,3 ");
+  tree->SetDefaultValue(Variant("NONE"));
+  EXPECT_EQ(Text(tree->GetValue()), "");
+  tree->SetDefaultValue(Variant("all"));  // read as the id 0: no node
+  EXPECT_EQ(Text(tree->GetValue()), "");
+  tree->SetDefaultValue(Variant("ALL"));
+  // Siblings stand in the order of their texts: Other before Root.
+  EXPECT_EQ(Text(tree->GetValue()), "4,1,2,3 ");
+  tree->SetFieldName("F");
+  EXPECT_EQ(tree->GetExpression(), "F IN (4,1,2,3 )");
+  QTest::mouseClick(tree->TreeNoneButton(), Qt::LeftButton);
+  EXPECT_EQ(Text(tree->GetValue()), "");
+}
+
+TEST(ParamKinds, DropDownTreeSelectsTheFirstRoot) {
+  QWidget host;
+  auto* tree = new TDACParamDropDownTree(&host);
+  tree->SetParent(&host);
+  tree->SetValues(Variant("5,7,\"Orphan\";7,,\"Root\";8,7,\"Leaf\";"));
+  EXPECT_EQ(Text(tree->GetValue()), "7");
+  tree->SetDefaultValue(Variant("8"));
+  EXPECT_EQ(Text(tree->GetValue()), "8");
+}
+
+}  // namespace
+}  // namespace imp
