@@ -8,6 +8,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/StringList.h"
+#include "rtl/data/RecordCursor.h"
 
 namespace imp {
 namespace {
@@ -193,31 +194,10 @@ void TZULMemTable::InternalClose() {
 TGetResult TZULMemTable::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
   // The index applies once the definitions are bound, that is at the first read.
   if (!index_bound_ && !index_defs_.empty()) Reorder();
-  const int count = static_cast<int>(view_.size());
-  switch (mode) {
-    case gmNext:
-      if (pos_ + 1 >= count) {
-        pos_ = count;
-        return grEOF;
-      }
-      ++pos_;
-      break;
-    case gmPrior:
-      if (pos_ <= 0) {
-        pos_ = -1;
-        return grBOF;
-      }
-      pos_ = std::min(pos_, count) - 1;
-      break;
-    case gmCurrent:
-      if (pos_ < 0) return grBOF;
-      if (pos_ >= count) return grEOF;
-      break;
-  }
+  const TGetResult result = StepCursor(pos_, static_cast<int>(view_.size()), mode);
+  if (result != grOK) return result;
   const TRow& row = *view_[static_cast<std::size_t>(pos_)];
-  buffer.Values = row.Values;
-  buffer.Values.resize(static_cast<std::size_t>(FieldDefs().Count()), Variant::Null());
-  buffer.Bookmark = TBookmark(row.Id);
+  FillRecord(buffer, row.Values, FieldDefs().Count(), row.Id);
   return grOK;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rtl/Exception.h"
+#include "rtl/data/RecordCursor.h"
 
 namespace imp::test {
 
@@ -64,32 +65,11 @@ int TVectorDataSet::ViewIndex(std::int64_t id) const {
 }
 
 TGetResult TVectorDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
-  const int count = static_cast<int>(view_.size());
-  switch (mode) {
-    case gmNext:
-      if (pos_ + 1 >= count) {
-        pos_ = count;
-        return grEOF;
-      }
-      ++pos_;
-      break;
-    case gmPrior:
-      if (pos_ <= 0) {
-        pos_ = -1;
-        return grBOF;
-      }
-      pos_ = std::min(pos_, count) - 1;
-      break;
-    case gmCurrent:
-      if (pos_ < 0) return grBOF;
-      if (pos_ >= count) return grEOF;
-      break;
-  }
+  const TGetResult result = StepCursor(pos_, static_cast<int>(view_.size()), mode);
+  if (result != grOK) return result;
   const TRow& row =
       rows_[static_cast<std::size_t>(RowIndex(view_[static_cast<std::size_t>(pos_)]))];
-  buffer.Values = row.Values;
-  buffer.Values.resize(static_cast<std::size_t>(FieldDefs().Count()), Variant::Null());
-  buffer.Bookmark = TBookmark(row.Id);
+  FillRecord(buffer, row.Values, FieldDefs().Count(), row.Id);
   ++Reads;
   return grOK;
 }
