@@ -43,7 +43,10 @@ class TInstalledInterfaces {
 }  // namespace
 
 int RunMainBlock(int argc, char** argv, const TProgramProfile& profile) {
-  QApplication application(argc, argv);
+  // The program reads no argument, so Qt gets none to act on (-style, -stylesheet, -platform,
+  // -reverse...): only the program's name.
+  int qt_argc = argc > 0 ? 1 : 0;
+  QApplication application(qt_argc, argv);
   // QApplication takes the locale from the environment; the ODBC drivers must see UTF-8.
   std::setlocale(LC_CTYPE, "C.UTF-8");
   // The title CVMessage shows; no display name, which Qt would append to every caption.

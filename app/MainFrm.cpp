@@ -84,9 +84,12 @@ TMainFrm::TMainFrm(const TProgramProfile& profile, QWidget* parent)
   font.setPixelSize(11);
   setFont(font);
   setFixedSize(434, 242);
-  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+  // A dialog border: the window keeps its size, so the title bar offers no maximize button.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   // FormCreate: the settings file lives beside the program.
-  SettingsLocation().IniInExeFolder = true;
+  on_create_ = [](const void*) { SettingsLocation().IniInExeFolder = true; };
 
   BuildSourceGroup();
   BuildHiddenPages();
@@ -99,6 +102,8 @@ TMainFrm::TMainFrm(const TProgramProfile& profile, QWidget* parent)
   translator->setObjectName("Translator");
   translator->SetSettings({";Hint;0;", ";Caption;0;"});
   translator->SetDictionary(dictionary_.get());
+  dictionary_->Loaded(on_create_);
+  on_create_(this);
 
   BrowseFolder = [this](const std::string& start) {
     return S(QFileDialog::getExistingDirectory(this, QString(), Q(start)));
@@ -109,7 +114,7 @@ TMainFrm::~TMainFrm() = default;
 
 void TMainFrm::BuildSourceGroup() {
   // Inset by 4 pixels so that its edits line up with the export directory at x 12.
-  auto* group = Place(new QGroupBox(tr("Source database"), this), "GB_Database", 4, 2, 426, 143);
+  auto* group = Place(new QGroupBox(tr("Source database"), this), "GB_Database", 4, 2, 426, 145);
   c_->GB_Database = group;
   const bool choice = profile_.ScriptLists.size() > 1;
 
@@ -162,6 +167,8 @@ void TMainFrm::BuildScriptLists() {
     for (const TEmbeddedScript& script : list.Scripts) {
       TListItem& item = sql->SQLList().Add();
       item.Name = std::string(script.Name);
+      item.Description = item.Name;
+      item.SQLSeparator = script.Separator;
       item.SQL().SetText(script.Bytes);
     }
     script_lists_.push_back(std::move(sql));
@@ -200,16 +207,21 @@ void TMainFrm::FormShow() {
   GuardUi([this] { CreateExportScriptInterface(); });
 }
 
+void TMainFrm::CheckConnection(const std::string& server, const std::string& database,
+                               int type) const {
+  TDACDatabase db;
+  db.ServerName = server;
+  db.DatabaseName = database;
+  db.LoginPrompt = false;
+  LoadODBCParams(db, type, profile_.ConnectionSections);
+  db.SetConnected(true);
+  db.SetConnected(false);
+}
+
 bool TMainFrm::TestConnection(const std::string& server, const std::string& database,
                               int type) const {
   try {
-    TDACDatabase db;
-    db.ServerName = server;
-    db.DatabaseName = database;
-    db.LoginPrompt = false;
-    LoadODBCParams(db, type, profile_.ConnectionSections);
-    db.SetConnected(true);
-    db.SetConnected(false);
+    CheckConnection(server, database, type);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -217,14 +229,24 @@ bool TMainFrm::TestConnection(const std::string& server, const std::string& data
 }
 
 void TMainFrm::BTN_TestDBOrigemClick() {
-  const bool ok = TestConnection(S(c_->Server->text()), S(c_->Database->text()), SourceKind());
+  // A failure keeps its short answer; the driver's reason goes to the box's detail part.
+  std::string reason;
+  bool ok = true;
+  try {
+    CheckConnection(S(c_->Server->text()), S(c_->Database->text()), SourceKind());
+  } catch (const std::exception& e) {
+    ok = false;
+    reason = e.what();
+  }
   ShowMessageBox(TMsgType::mtInfo, "Information",
-                 TranslateString(ok ? "Success!" : "Error connection to database!"));
+                 TranslateString(ok ? "Success!" : "Error connection to database!"), reason);
 }
 
 void TMainFrm::BTNExportClick() {
   if (busy_) return;
-  if (!TestConnection(S(c_->Server->text()), S(c_->Database->text()), SourceKind())) return;
+  // A database that cannot be reached stops the export before anything is saved or written;
+  // its error shows as at start-up.
+  CheckConnection(S(c_->Server->text()), S(c_->Database->text()), SourceKind());
   const TBusyGuard busy(busy_, {c_->BTNExport, c_->BTN_TestDBOrigem, c_->OutputDirButton});
   ExportScripts();
 }

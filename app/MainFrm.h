@@ -61,6 +61,8 @@ class TMainFrm : public QWidget {
   const std::string& ScriptsDir() const { return FScriptsDir; }
   const TStringList& SelectedStores() const { return FSelectedStores; }
   const TStringList& SelectedScripts() const { return FSelectedScripts; }
+  // The embedded script lists, in the profile's order.
+  const std::vector<std::unique_ptr<TSQLList>>& ScriptLists() const { return script_lists_; }
   bool Busy() const { return busy_; }
 
  protected:
@@ -96,6 +98,8 @@ class TMainFrm : public QWidget {
   void EncryptCheckBoxClick();
   void BTN_TestDBDestinoClick();
 
+  // Connects to the database and disconnects again; raises the connection's failure.
+  void CheckConnection(const std::string& server, const std::string& database, int type) const;
   bool TestConnection(const std::string& server, const std::string& database, int type) const;
   void StartUp();
   // Creates the script-run object with the window's settings, then fills the lists.
@@ -116,6 +120,8 @@ class TMainFrm : public QWidget {
   std::unique_ptr<TControls> c_;
   std::vector<std::unique_ptr<TSQLList>> script_lists_;
   std::unique_ptr<TZulDictionary> dictionary_;
+  // The form's creation handler, chained by the dictionary at the end of loading.
+  std::function<void(const void* sender)> on_create_;
   std::unique_ptr<TExportScriptInterface> export_;
   std::string FScriptsDir;
   TStringList FSelectedStores;

@@ -143,7 +143,8 @@ void TMainFrm::DataFimExit() {
 }
 
 void TMainFrm::CLogTypeExit() {
-  if (export_) export_->LogType = c_->CLogType->currentIndex();
+  // A stored log type the list does not hold leaves it without a selection: no log.
+  if (export_) export_->LogType = std::max(c_->CLogType->currentIndex(), 0);
 }
 
 void TMainFrm::TabSheet1Exit() {

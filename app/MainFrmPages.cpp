@@ -1,11 +1,13 @@
 // The page control that is never shown: the date range, stores, log type and script files,
 // and the configuration of destination, run-after programs and HTTP upload. Their handlers
 // are kept as facilities of the window.
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +18,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QUrl>
+#include <functional>
+#include <utility>
 
 #include "app/AppErrors.h"
 #include "app/MainFrm.h"
@@ -46,6 +50,33 @@ QWidget* WithButton(QWidget* edit, QPushButton* button) {
   layout->addWidget(button);
   return row;
 }
+
+// Runs an action whenever the widget loses the focus (the "exit" of a control).
+class TFocusOutFilter : public QObject {
+ public:
+  TFocusOutFilter(QWidget* widget, std::function<void()> action)
+      : QObject(widget), action_(std::move(action)) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut) action_();
+    return false;
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+// The wait cursor for as long as it lives.
+class TWaitCursor {
+ public:
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
 
 QDateTimeEdit* DatePicker(const char* name) {
   auto* picker = Named(new QDateTimeEdit, name);
@@ -110,8 +141,7 @@ QWidget* TMainFrm::BuildExportPage() {
   c_->CLogType->addItems({QStringLiteral("Sem Log"), QStringLiteral("Log - Ficheiro"),
                           QStringLiteral("Log DB"), QStringLiteral("Log Ficheiro & DB")});
   form->addRow(tr("Log"), c_->CLogType);
-  connect(c_->CLogType, &QComboBox::activated, this,
-          [this] { GuardUi([this] { CLogTypeExit(); }); });
+  new TFocusOutFilter(c_->CLogType, [this] { GuardUi([this] { CLogTypeExit(); }); });
 
   c_->Scripts = Named(new QListWidget, "Scripts");
   form->addRow(tr("Scripts"), c_->Scripts);
@@ -213,6 +243,7 @@ void TMainFrm::ScriptsClickCheck(QListWidgetItem* item) {
 
 void TMainFrm::ScriptsDblClick(QListWidgetItem* item) {
   if (item == nullptr) return;
+  const TWaitCursor wait;
   const std::string path = IncludeTrailingPathDelimiter(FScriptsDir) + S(item->text());
   QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
 }

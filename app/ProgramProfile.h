@@ -2,6 +2,8 @@
 // TProgramProfile: what one program adds to the shared main window: its title, stored
 // caption, source kinds and the forced one, the default connection sections it writes, its
 // embedded script lists and the few places where its form differs.
+#include <algorithm>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,10 +13,12 @@
 
 namespace imp {
 
-// One embedded file: its name (without folder and extension) and its bytes.
+// One embedded file: its name (without folder and extension), also the item's description,
+// its bytes and the statement separator of its list item ('\0': the text is one statement).
 struct TEmbeddedScript {
   std::string_view Name;
   std::string_view Bytes;
+  char Separator = ';';
 };
 
 // One embedded script list of the window (a TSQLList named ObjectName).
@@ -44,11 +48,17 @@ struct TProgramProfile {
   int OutputDirLeft = 12, OutputDirTop = 169;
 };
 
-// The profile's script lists from files embedded by cmake/EmbedFiles.cmake.
+// The profile's script lists from files embedded by cmake/EmbedFiles.cmake; the files named
+// in whole_texts get the separator '\0', the others ';'.
 template <typename TFile>
-std::vector<TEmbeddedScript> EmbeddedScriptsOf(std::span<const TFile> files) {
+std::vector<TEmbeddedScript> EmbeddedScriptsOf(
+    std::span<const TFile> files, std::initializer_list<std::string_view> whole_texts = {}) {
   std::vector<TEmbeddedScript> scripts;
-  for (const TFile& file : files) scripts.push_back({file.Name, file.Bytes});
+  for (const TFile& file : files) {
+    const bool whole =
+        std::find(whole_texts.begin(), whole_texts.end(), file.Name) != whole_texts.end();
+    scripts.push_back({file.Name, file.Bytes, whole ? '\0' : ';'});
+  }
   return scripts;
 }
 

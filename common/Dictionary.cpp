@@ -75,6 +75,20 @@ void TZulDictionary::RemoveFreeNotification(const void* key) {
   std::erase_if(free_notifications_, [key](const auto& n) { return n.first == key; });
 }
 
+void TZulDictionary::Loaded(TNotifyEvent& formOnCreate) {
+  if (chained_ != &formOnCreate) {
+    FormOnCreate = std::move(formOnCreate);
+    formOnCreate = [this](const void*) {
+      if (FormOnCreate) FormOnCreate(this);
+    };
+    chained_ = &formOnCreate;
+  }
+  if (active_) {
+    entries_.clear();
+    LoadDictionary();
+  }
+}
+
 void TZulDictionary::SetActive(bool value) {
   if (value == active_) return;
   entries_.clear();

@@ -19,6 +19,9 @@ struct TMemDictionary {
 
 class TZulDictionary {
  public:
+  // A form's creation handler; the sender is the object that raised it.
+  using TNotifyEvent = std::function<void(const void* sender)>;
+
   // Registers in DictionaryRegistry; an unnamed dictionary gets "Dictionary<n>" there.
   TZulDictionary();
   explicit TZulDictionary(std::string file_name);
@@ -58,6 +61,13 @@ class TZulDictionary {
   // Sorted by context, then native text.
   const std::vector<TMemDictionary>& Entries() const { return entries_; }
 
+  // End of loading in an owning form, whose creation handler is the given slot: the
+  // dictionary keeps the form's handler (FormOnCreate) and puts in its place a handler that
+  // calls it with the dictionary as sender (once: a second call does not chain again);
+  // then it loads itself when Active.
+  void Loaded(TNotifyEvent& formOnCreate);
+  TNotifyEvent FormOnCreate;
+
   // Called when this dictionary is destroyed, so that links to it can be cleared.
   void AddFreeNotification(const void* key, std::function<void()> on_free);
   void RemoveFreeNotification(const void* key);
@@ -73,6 +83,7 @@ class TZulDictionary {
   std::vector<TMemDictionary> entries_;
   bool active_ = false;
   int lang_index_ = -1;
+  const TNotifyEvent* chained_ = nullptr;  // the form slot that holds the chaining handler
   std::vector<std::pair<const void*, std::function<void()>>> free_notifications_;
 };
 

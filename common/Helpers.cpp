@@ -96,12 +96,6 @@ std::string GetSettingsFileName() { return GetIniFileName(); }
 
 bool IsTrueText(std::string_view text) { return text == "T" || AsciiSameText(text, "true"); }
 
-std::string IncludeBackslash(std::string_view path) {
-  std::string out(path);
-  if (!out.empty() && out.back() != '/') out += '/';
-  return out;
-}
-
 double TolerantStrToFloat(std::string_view text) {
   const TFormatSettings& fs = FormatSettings();
   double value = 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "rtl/DateTime.h"
+#include "rtl/Paths.h"
 #include "rtl/Variant.h"
 
 namespace imp {
@@ -23,8 +24,10 @@ std::string GetSettingsFileName();
 inline bool BoolOfInt(int value) { return value != 0; }
 // Exactly "T", or "true" in any letter case.
 bool IsTrueText(std::string_view text);
-// Appends the path delimiter '/' to a non-empty path that does not end in one.
-std::string IncludeBackslash(std::string_view path);
+// IncludeTrailingPathDelimiter under the helpers unit's name.
+inline std::string IncludeBackslash(std::string_view path) {
+  return IncludeTrailingPathDelimiter(path);
+}
 // The standard conversion when the text holds no thousand separator; otherwise, or when it
 // fails, the text reduced to its digits and decimal separator (0 when that fails too).
 double TolerantStrToFloat(std::string_view text);

@@ -43,10 +43,15 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 
 TIniFile::TIniFile(std::filesystem::path file_name) : file_name_(std::move(file_name)) {
   const std::string bytes = ReadWholeFile(file_name_);
-  // A file carried over from a Windows installation is in its 8-bit code page; it is
-  // written back as UTF-8.
-  const bool utf8 = bytes.starts_with("\xEF\xBB\xBF") || IsValidUtf8(bytes);
-  SetText(utf8 ? bytes : AnsiToUtf8(bytes));
+  std::string_view body = bytes;
+  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+  // A file carried over from a Windows installation is in its 8-bit code page (whatever
+  // mark it starts with); it is written back as UTF-8.
+  if (IsValidUtf8(body)) {
+    SetText(body);
+  } else {
+    SetText(AnsiToUtf8(body));
+  }
 }
 
 void TIniFile::SetText(std::string_view text) {

@@ -30,13 +30,15 @@ void ShowCVMessage(TMsgType type, std::string_view caption, std::string_view hea
   }
 }
 
-void ShowMessageBox(TMsgType type, std::string_view caption, std::string_view text) {
+void ShowMessageBox(TMsgType type, std::string_view caption, std::string_view text,
+                    std::string_view detail) {
   try {
     if (g_message_ui != nullptr) {
-      g_message_ui->MessageBox(type, std::string(caption), std::string(text));
+      g_message_ui->MessageBox(type, std::string(caption), std::string(text), std::string(detail));
       return;
     }
     std::cerr << caption << ": " << text << "\n";
+    if (!detail.empty()) std::cerr << detail << "\n";
   } catch (...) {
     // A message never raises into its caller.
   }

@@ -17,8 +17,10 @@ class IMessageUi {
   // exception's message, else the detail), detail and the exception being reported.
   virtual void ShowCVMessage(TMsgType type, const std::string& caption, const std::string& header,
                              const std::string& detail, const std::exception* e) = 0;
-  // A plain message box with the kind's icon and an OK button.
-  virtual void MessageBox(TMsgType type, const std::string& caption, const std::string& text) = 0;
+  // A plain message box with the kind's icon and an OK button; a detail text that is not
+  // empty can be opened below the text.
+  virtual void MessageBox(TMsgType type, const std::string& caption, const std::string& text,
+                          const std::string& detail) = 0;
 };
 
 // Installs the interface (not owned; nullptr removes it). Set before other threads exist.
@@ -28,7 +30,8 @@ IMessageUi* MessageUi();
 // Never raise into the caller.
 void ShowCVMessage(TMsgType type, std::string_view caption, std::string_view header,
                    std::string_view detail, const std::exception* e = nullptr);
-void ShowMessageBox(TMsgType type, std::string_view caption, std::string_view text);
+void ShowMessageBox(TMsgType type, std::string_view caption, std::string_view text,
+                    std::string_view detail = {});
 
 // The class name users see for an exception: imp::Exception's ClassName(), else "Exception".
 std::string ExceptionClassName(const std::exception& e);

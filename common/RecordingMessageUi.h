@@ -22,8 +22,9 @@ class TRecordingMessageUi : public IMessageUi {
                      const std::string& detail, const std::exception* e) override {
     Messages.push_back({type, caption, header, detail, e != nullptr ? e->what() : "", false});
   }
-  void MessageBox(TMsgType type, const std::string& caption, const std::string& text) override {
-    Messages.push_back({type, caption, text, "", "", true});
+  void MessageBox(TMsgType type, const std::string& caption, const std::string& text,
+                  const std::string& detail) override {
+    Messages.push_back({type, caption, text, detail, "", true});
   }
 
   std::vector<TMessage> Messages;

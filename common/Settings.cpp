@@ -49,12 +49,6 @@ std::string GetAppDataFolder() {
   return AddTrailingBackslash(std::string(home != nullptr ? home : "") + "/.config");
 }
 
-std::string AddTrailingBackslash(std::string_view path) {
-  std::string out(path);
-  if (!out.empty() && out.back() != '/') out += '/';
-  return out;
-}
-
 std::string GetIniFolder(std::string_view name, bool force) {
   const TSettingsLocation& location = SettingsLocation();
   if (!location.ExplicitFileName.empty() && !force && FileExists(location.ExplicitFileName)) {

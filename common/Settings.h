@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "rtl/Paths.h"
 #include "rtl/Variant.h"
 
 namespace imp {
@@ -27,8 +28,10 @@ TSettingsLocation& SettingsLocation();
 
 // $XDG_CONFIG_HOME, else $HOME/.config, with a trailing '/'.
 std::string GetAppDataFolder();
-// The path with '/' appended when it is not empty and does not end in one.
-std::string AddTrailingBackslash(std::string_view path);
+// IncludeTrailingPathDelimiter under the settings unit's name.
+inline std::string AddTrailingBackslash(std::string_view path) {
+  return IncludeTrailingPathDelimiter(path);
+}
 // The program's folder, or the user's settings folder + name (the application title when
 // blank), created when missing; "" when the explicit file exists and force is false.
 std::string GetIniFolder(std::string_view name, bool force);

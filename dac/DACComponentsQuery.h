@@ -29,7 +29,8 @@ class TDACQuery : public TODBCQuery {
   void BindConnection();
   TDACSQLTypes StatementType() const { return StatementTypeOf(SQL()); }
   TODBCParams& Params() override;
-  int ParamCount() const { return Statement().Params().Count(); }
+  // Neither binds nor connects.
+  int ParamCount() const { return Statement().ParamCount(); }
   TDACParam& ParamByName(std::string_view name);
   bool IsEmpty() { return Eof() && Bof(); }
   void CheckConnection() override;

@@ -110,6 +110,9 @@ int TDACDatabase::TransactionCount() const {
 }
 
 void TDACDatabase::RegisterDialectRules() {
+  // The table's rows replace what this database registered at its last connect, so a
+  // corrected row takes effect on reconnect; a bad row fails the connect, naming it.
+  std::vector<TDialectRow> rows;
   if (TableExist("SYS_SQLTRANSFORMATION", false)) {
     TODBCStatement statement;
     statement.SetConnection(this);
@@ -120,10 +123,11 @@ void TDACDatabase::RegisterDialectRules() {
     while (cursor.Active() && !cursor.Eof()) {
       // Column 0 is the bookmark column: the pattern is 1, the replacement 2.
       if (cursor.Columns().Count() < 3) throw EListError("List index out of bounds (2)");
-      AddDialectRule(driver_, cursor.Columns()[1].AsString(), cursor.Columns()[2].AsString(), 1);
+      rows.push_back({cursor.Columns()[1].AsString(), cursor.Columns()[2].AsString()});
       cursor.Next();
     }
   }
+  ReplaceTableDialectRules(driver_, this, "SYS_SQLTRANSFORMATION", rows);
   for (const TBuiltInDialectRule& rule : BuiltInDialectRules(driver_)) {
     AddDialectRule(driver_, rule.Source, rule.Dest, rule.count);
   }

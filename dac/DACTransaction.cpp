@@ -295,6 +295,12 @@ TTransactionStatistics TDACTransaction::Statistics() {
     }
     second->Commit();
   } catch (...) {
+    // The connection goes back to the pool, so it must not keep the transaction open.
+    try {
+      if (second->Connected() && second->InTransaction()) second->Rollback();
+    } catch (const std::exception&) {
+      // the failure that brought us here is the one reported
+    }
     pool.CloseConnection(second);
     throw;
   }

@@ -9,7 +9,8 @@
 
 namespace imp {
 
-std::atomic<bool> DialectRulesEnabled{false};
+// On from start-up; tests switch it off around what they check.
+std::atomic<bool> DialectRulesEnabled{true};
 
 namespace {
 
@@ -164,7 +165,8 @@ void AppendReplacement(std::string& out, const std::string& text, const PCRE2_SI
 // moves on by one character.
 std::string ReplaceAll(const pcre2_code* code, pcre2_match_data* data,
                        const std::string_view pattern, const std::string& text,
-                       const std::string_view replacement, const bool substitute) {
+                       const std::string_view replacement, const bool substitute,
+                       const std::size_t maxLength) {
   std::string out;
   std::size_t copied = 0;
   std::size_t start = 0;
@@ -179,6 +181,10 @@ std::string ReplaceAll(const pcre2_code* code, pcre2_match_data* data,
     const PCRE2_SIZE* const ovector = pcre2_get_ovector_pointer(data);
     out.append(text, copied, ovector[0] - copied);
     AppendReplacement(out, text, ovector, rc, replacement, substitute);
+    if (out.size() > maxLength) {
+      throw ERegExpr("Regular expression \"" + std::string(pattern) +
+                     "\" makes the statement grow without bound");
+    }
     copied = ovector[1];
     if (ovector[1] > ovector[0]) {
       start = ovector[1];
@@ -189,23 +195,57 @@ std::string ReplaceAll(const pcre2_code* code, pcre2_match_data* data,
     }
   }
   out.append(text, copied);
+  if (out.size() > maxLength) {
+    throw ERegExpr("Regular expression \"" + std::string(pattern) +
+                   "\" makes the statement grow without bound");
+  }
   return out;
+}
+
+}  // namespace
+
+namespace {
+
+// The caller holds the list's lock; origin is kept by an existing rule unless given.
+void StoreRule(SQLTransfItems& items, const TODBCDrvType driver, const std::string_view Source,
+               const std::string_view Dest, const std::int32_t Count, const void* origin) {
+  for (SQLTransfItem& item : items) {
+    if (item.driver == driver && item.Source == Source) {
+      item.Dest = Dest;
+      item.count = Count;
+      if (origin != nullptr) item.origin = origin;
+      return;
+    }
+  }
+  items.push_back({driver, std::string(Source), std::string(Dest), Count, origin});
 }
 
 }  // namespace
 
 void AddDialectRule(const TODBCDrvType driver, const std::string_view Source,
                     const std::string_view Dest, const std::int32_t Count) {
+  static_cast<void>(Compile(Source));
   RuleList& rules = Rules();
   std::lock_guard guard(rules.lock);
-  for (SQLTransfItem& item : rules.items) {
-    if (item.driver == driver && item.Source == Source) {
-      item.Dest = Dest;
-      item.count = Count;
-      return;
+  StoreRule(rules.items, driver, Source, Dest, Count, nullptr);
+}
+
+void ReplaceTableDialectRules(const TODBCDrvType driver, const void* origin,
+                              const std::string_view table, const std::vector<TDialectRow>& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    try {
+      static_cast<void>(Compile(rows[i].Source));
+    } catch (const ERegExpr& error) {
+      throw ERegExpr("Dialect rule " + std::to_string(i + 1) + " of " + std::string(table) +
+                     " is invalid: " + error.what());
     }
   }
-  rules.items.push_back({driver, std::string(Source), std::string(Dest), Count});
+  RuleList& rules = Rules();
+  std::lock_guard guard(rules.lock);
+  std::erase_if(rules.items, [&](const SQLTransfItem& item) {
+    return item.driver == driver && item.origin == origin;
+  });
+  for (const TDialectRow& row : rows) StoreRule(rules.items, driver, row.Source, row.Dest, 1, origin);
 }
 
 SQLTransfItems DialectRules() {
@@ -231,8 +271,12 @@ std::string ApplyDialectRule(const std::string_view Pattern, const std::string_v
   const std::shared_ptr<const pcre2_code> code = Compile(Pattern);
   const std::unique_ptr<pcre2_match_data, MatchDataFree> data(
       pcre2_match_data_create_from_pattern(code.get(), nullptr));
+  // Growth, not the pass count, bounds the work: a pattern that matches the empty text
+  // inserts the replacement at every position, so each pass multiplies the length.
+  const std::size_t maxLength = SQL.size() + kMaxDialectGrowth;
   for (std::int32_t pass = 0; pass < Count; ++pass) {
-    std::string next = ReplaceAll(code.get(), data.get(), Pattern, text, Replacement, substitute);
+    std::string next =
+        ReplaceAll(code.get(), data.get(), Pattern, text, Replacement, substitute, maxLength);
     // A pass that changes nothing leaves every later pass nothing to change.
     if (next == text) break;
     text = std::move(next);

@@ -28,6 +28,8 @@ struct SQLTransfItem {
   std::string Source;      // the pattern
   std::string Dest;        // the replacement; "$n" inserts group n, empty deletes the match
   std::int32_t count = 1;  // number of replacement passes
+  // Who registered the rule from its own table (a database); null for the built-in rules.
+  const void* origin = nullptr;
 };
 using SQLTransfItems = std::vector<SQLTransfItem>;
 
@@ -38,12 +40,23 @@ struct TBuiltInDialectRule {
   std::int32_t count;
 };
 
-// While off, ConvertParamMarkers applies no rule. Switched on at start-up.
+// While off, ConvertParamMarkers applies no rule. On from start-up.
 extern std::atomic<bool> DialectRulesEnabled;
 
 // Replaces Dest and count of the rule (driver, Source) in place, else appends a new rule.
+// The pattern is compiled first: ERegExpr for an empty or invalid one, and no change.
 void AddDialectRule(TODBCDrvType driver, std::string_view Source, std::string_view Dest,
                     std::int32_t Count);
+
+// One row of a database's rule table: pattern and replacement.
+struct TDialectRow {
+  std::string Source, Dest;
+};
+// Replaces the rules that origin registered from its table before by rows (count 1 each,
+// AddDialectRule's rules otherwise). Every pattern is compiled first; the first empty or
+// invalid one raises ERegExpr naming its row of table (1-based) and changes nothing.
+void ReplaceTableDialectRules(TODBCDrvType driver, const void* origin, std::string_view table,
+                              const std::vector<TDialectRow>& rows);
 
 // A copy of the process-wide list, in application order.
 [[nodiscard]] SQLTransfItems DialectRules();
@@ -54,7 +67,9 @@ void AddDialectRule(TODBCDrvType driver, std::string_view Source, std::string_vi
 // Runs Count replacement passes (none when Count <= 0) of Pattern over SQL: caseless, "."
 // matches line breaks, "$" only at the very end, "\w" ASCII only. With substitute on, "$n"
 // (one digit) in Replacement inserts group n of the match. Throws ERegExpr for an invalid or
-// empty pattern and when a match exceeds the engine's limits.
+// empty pattern, when a match exceeds the engine's limits and when the passes grow the text
+// past kMaxDialectGrowth (a pattern that matches the empty text inserts at every position).
+inline constexpr std::size_t kMaxDialectGrowth = 1024 * 1024;
 [[nodiscard]] std::string ApplyDialectRule(std::string_view Pattern, std::string_view SQL,
                                            std::string_view Replacement, std::int32_t Count,
                                            bool substitute);

@@ -52,7 +52,7 @@ class TODBCEnvironment : public TComponent {
 };
 
 // The environment named "Default", created and opened on first use; connections without
-// an environment owner join it. Switches the dialect rules on.
+// an environment owner join it.
 TODBCEnvironment& DefaultODBCEnvironment();
 
 // What a connection tells the statements and data sets registered with it.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "dac/DialectRules.h"
 #include "dac/ODBCConnection.h"
 #include "dac/ODBCFunctions.h"
 
@@ -153,7 +152,6 @@ TODBCEnvironment& DefaultODBCEnvironment() {
     auto env = std::make_unique<TODBCEnvironment>();
     env->SetName("Default");
     env->Open();
-    DialectRulesEnabled = true;
     return env;
   }();
   return *environment;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dac/ODBCFunctions.h"
+#include "dac/ParamMarkers.h"
 #include "dac/SQLMonitor.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Format.h"
@@ -52,6 +53,11 @@ TODBCParams& TODBCCustomStatement::Params() {
     ProcessSQL();
   }
   return params_;
+}
+
+int TODBCCustomStatement::ParamCount() const {
+  if (!sqlChanged_ || !ParamCheck) return params_.Count();
+  return static_cast<int>(ConvertParamMarkers(sql_, params_.ODBCDrvType, false).names.size());
 }
 
 TODBCDrvType TODBCCustomStatement::GetDriver() {

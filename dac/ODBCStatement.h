@@ -108,6 +108,9 @@ class TODBCCustomStatement : public TComponent, public TODBCDriverSource {
   bool ParamCheck = true;
   // Prepares first when possible (connecting if needed), else processes a changed SQL.
   TODBCParams& Params();
+  // The number of parameters without preparing or connecting: a changed SQL has its
+  // markers counted in the text as written.
+  int ParamCount() const;
 
   void Prepare();
   void UnPrepare() { SetPrepared(false); }

@@ -65,7 +65,8 @@ struct TBoundStatement {
   void Run() {
     SQL->Close();
     TODBCParams& params = SQL->Params();
-    for (int i = 0; i < params.Count(); ++i) params[i].SetValue(Fields[i] ? Fields[i]->Value() : Variant::Null());
+    for (int i = 0; i < params.Count(); ++i)
+      params[i].SetValue(Fields[i] ? Fields[i]->Value() : Variant::Null());
     SQL->ExecQuery();
   }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/Helpers.h"
 #include "common/Settings.h"
 #include "common/TagSections.h"
 #include "dac/DACComponentsQuery.h"
@@ -223,13 +224,30 @@ void TExportScript::RunPasses(TDACQuery& groupQuery, TRunState& state) {
   if (!FExecuteAfterScript.empty()) Shell().Open(FExecuteAfterScript, "");
 }
 
+namespace {
+
+// The default group query hands every parameter back as text; a date parameter reads the
+// database's ISO text ("2026-03-01 00:00:00") as a date, which the short date format would
+// read as day 0.
+Variant GroupRowValue(const TDACParam& param, const TField& field) {
+  const Variant value = field.Value();
+  const TFieldType type = param.DataType();
+  if ((type != ftDate && type != ftTime && type != ftDateTime) || !value.IsString()) return value;
+  std::string text = value.AsString();
+  if (text.size() > 10 && text[10] == ' ') text[10] = 'T';
+  return IsISODateTime(text) ? Variant::FromDate(ISOToDateTime(text)) : value;
+}
+
+}  // namespace
+
 void TExportScript::RunRow(TDACQuery& groupQuery, TRunState& state) {
   LogToFile(" EXPORT");
   std::string rowText = "   Params:";
   for (int i = 0; i < groupQuery.FieldCount(); ++i) {
     const TField& field = *groupQuery.Fields()[i];
     rowText += "\r\n   " + field.FieldName() + "  : " + field.AsString();
-    FParams.ParamByName(field.FieldName()).SetValue(field.Value());
+    TDACParam& param = FParams.ParamByName(field.FieldName());
+    param.SetValue(GroupRowValue(param, field));
   }
   HandParamsToRDM();
   LogToFile(rowText);

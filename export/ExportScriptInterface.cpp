@@ -1,10 +1,15 @@
 // TExportScriptInterface: settings in, the script list's run, dates back out.
 #include "export/ExportScriptInterface.h"
 
+#include <filesystem>
 #include <memory>
 
+#include "common/Settings.h"
 #include "dac/ZULMemTable.h"
+#include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/Format.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/Paths.h"
 #include "rtl/data/Field.h"
 
@@ -109,6 +114,70 @@ void TExportScriptInterface::Execute(const TStringList& selectedStores,
   list.Execute(false);
   DataIni = list.DataIni();
   DataFim = list.DataFim();
+}
+
+namespace {
+
+std::string ReadText(std::string_view section, std::string_view key, std::string_view def = "") {
+  return ReadIniValue(TIniValueKind::String, section, key, "", def).AsString();
+}
+
+int ReadNumber(std::string_view section, std::string_view key) {
+  return ReadIniValue(TIniValueKind::Integer, section, key, "", "0").AsInteger();
+}
+
+// "TRUE" in any case, or a number other than 0.
+bool TextToBool(const std::string& text) {
+  if (AsciiSameText(text, "TRUE")) return true;
+  std::int64_t number = 0;
+  return TryStrToInt64(text, number) && number != 0;
+}
+
+}  // namespace
+
+void TExportScriptInterface::GetIniDefinitions() {
+  FormatSettings().DecimalSeparator = '.';
+  const std::filesystem::path current = std::filesystem::current_path();
+  ScriptsDir = std::filesystem::is_directory(current / "scripts") ? (current / "scripts").string()
+                                                                  : (current / "").string();
+  Type_SourceDB = ReadNumber("DATABASE", "TYPE");
+  Server_SourceDB = ReadText("DATABASE", "SERVER");
+  database_SourceDB = ReadText("DATABASE", "DATABASE");
+  Type_DestDB = ReadNumber("DEST_DATABASE", "TYPE");
+  Server_DestDB = ReadText("DEST_DATABASE", "SERVER");
+  database_DestDB = ReadText("DEST_DATABASE", "DATABASE");
+  OutputDir = ReadText("DIRECTORY", "OUTPUT", ".\\output");
+  // The classic default, written with either separator.
+  if (AsciiSameText(OutputDir, ".\\output") || AsciiSameText(OutputDir, "./output"))
+    OutputDir = (current / "output").string();
+  HttpServer = ReadText("HTTP", "SERVER");
+  HTTPUsername = ReadText("HTTP", "USERNAME");
+  HTTPPassword = ReadText("HTTP", "PASSWORD");
+  HTTPQuery = ReadText("HTTP", "QUERY");
+  HTTPMethod = ReadText("HTTP", "METHOD", "POST") == "POST" ? 0 : 1;
+  HasEncryption = TextToBool(ReadText("ENCRYPTION", "HASENCRYPTION", "FALSE"));
+  EncryptionPassword = ReadText("ENCRYPTION", "ENCRYPTIONPASSWORD");
+  ExecuteAfterScript = ReadText("EXECUTE", "AFTERSCRIPT");
+  ExecuteAfterFile = ReadText("EXECUTE", "AFTERFILE");
+  SelectedStores.SetCommaText(ReadText("PARAMS", "SELECTED_STORES"));
+  LogType = ReadNumber("LOG", "LOGTYPE");
+}
+
+void TExportScriptInterface::ExecuteAuto(std::string_view scriptName) {
+  GetIniDefinitions();
+  TScriptList& list = *ScriptList;
+  list.SetDataIni(DataIni);
+  list.SetDataFim(DataFim);
+  list.SetOutputDir(OutputDir);
+  list.ScriptsDir = ScriptsDir;
+  list.ExecuteAfterScript = ExecuteAfterScript;
+  list.ExecuteAfterFile = ExecuteAfterFile;
+  list.Type_DB = Type_SourceDB;
+  list.Server_DB = Server_SourceDB;
+  list.Database_DB = database_SourceDB;
+  list.LogType = LogType;
+  list.SelectedStores.SetCommaText(SelectedStores.CommaText());
+  list.ExecuteScript(scriptName);
 }
 
 }  // namespace imp

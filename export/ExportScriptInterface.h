@@ -5,6 +5,7 @@
 // One thread, the window's.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "export/ScriptList.h"
 #include "rtl/DateTime.h"
@@ -51,6 +52,16 @@ class TExportScriptInterface {
   // (the export directory is also written to the settings file); then takes the moved date
   // range back. Failures are raised with the dates unchanged.
   void Execute(const TStringList& selectedStores, const TStringList& selectedScripts);
+  // Reads the settings (GetIniDefinitions) and runs the named script files (a comma text,
+  // TScriptList::ExecuteScript) as an automatic run, without the HTTP settings.
+  void ExecuteAuto(std::string_view scriptName);
+  // This object's settings from the settings file; the scripts folder and a default export
+  // directory are taken from the current directory. Sets the decimal separator to '.'.
+  void GetIniDefinitions();
+  // The script list's user parameters from a colon-separated text.
+  void LoadScriptUserParams(std::string_view userparams) {
+    (void)ScriptList->LoadScriptUserParams(userparams);
+  }
 
   TScriptList& Scripts() const { return *ScriptList; }
   const std::string& UserParams() const { return FUserParams; }

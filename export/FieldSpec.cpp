@@ -205,18 +205,19 @@ void TFieldSpecFormatter::Expand(const TCompiledTemplate& compiled, const TConst
       continue;
     } else if (piece.Raw) {
       out += FormatFieldSpec(piece.Text, values, compiled.DataSet);
+    } else if (piece.Index >= 0 && PlainText(piece, values, text_)) {
+      // Lower-case letters in fixed rendering keep the text but for its line breaks.
+      const char letter = piece.Text.front();
+      if (!Separated() && letter >= 'a' && letter <= 'z') {
+        BlankLineBreaks(text_);
+        out += text_;
+      } else {
+        out += ValueText(letter, text_);
+      }
     } else {
-      out += PieceText(piece, values);
+      out += ResolvedSpec(piece.Text, piece.Named, piece.Format, values);
     }
   }
-}
-
-std::string TFieldSpecFormatter::PieceText(const TCompiledTemplate::TPiece& piece,
-                                           const TConstArray& values) const {
-  std::string text;
-  if (piece.Index >= 0 && PlainText(piece, values, text))
-    return ValueText(piece.Text.front(), std::move(text));
-  return ResolvedSpec(piece.Text, piece.Named, piece.Format, values);
 }
 
 std::string TFieldSpecFormatter::FormatFieldSpec(std::string_view spec_text,

@@ -70,9 +70,10 @@ class TFieldSpecFormatter {
   std::string CounterSpec(std::string_view spec) const;
   std::string DateSpec(std::string_view spec, const TConstArray& values) const;
   std::string ValueText(char letter, std::string text) const;
+  // Scratch text of Expand, kept to reuse its buffer.
+  mutable std::string text_;
   std::string ResolvedSpec(const std::string& spec, const TField* named,
                            const std::string& format, const TConstArray& values) const;
-  std::string PieceText(const TCompiledTemplate::TPiece& piece, const TConstArray& values) const;
 };
 
 }  // namespace imp

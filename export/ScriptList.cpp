@@ -99,6 +99,25 @@ void TScriptList::SetDataFim(TDateTime value) { FDataFim = DateOf(value); }
 void TScriptList::Load() {
   FileList.Clear();
   GetFileList(ScriptsDir, "*.etl", FileList);
+  for (int i = 0; i < FileList.Count(); ++i) FileList.PutObject(i, TScriptFileEntry{});
+}
+
+void TScriptList::ExecuteScript(std::string_view scriptNames,
+                                const std::filesystem::path& programDir) {
+  const bool named = !Trim(scriptNames).empty();
+  if (named) {
+    const std::filesystem::path scripts = programDir / "scripts";
+    ScriptsDir = std::filesystem::is_directory(scripts) ? scripts.string() : programDir.string();
+    FileList.Clear();
+    TStringList names;
+    names.SetCommaText(scriptNames);
+    for (int i = 0; i < names.Count(); ++i) {
+      const std::string path = (std::filesystem::path(ScriptsDir) / names[i]).string();
+      LogToFile(path);
+      FileList.AddObject(path, TScriptFileEntry{});
+    }
+  }
+  Execute(named);
 }
 
 void TScriptList::LogToFile(std::string_view text) const {
@@ -156,7 +175,8 @@ void TScriptList::Execute(bool autoRun) {
   ConnectDatabase();
   CreateOutputDir();
   for (int i = 0; i < FileList.Count(); ++i)
-    if (!RunScript(FileList[i], autoRun)) return;
+    if (!RunScript(FileList[i], FileList.GetObject(i).type() == typeid(TScriptFileEntry), autoRun))
+      return;
   const std::int64_t days = Round(FDataFim) - Round(FDataINI);
   SetDataIni(FDataFim + 1);
   SetDataFim(static_cast<double>(days) + FDataINI);
@@ -171,14 +191,18 @@ void TScriptList::CreateOutputDir() const {
     throw EInOutError("Cannot create directory \"" + FOutputDir + "\". " + error.message());
 }
 
-bool TScriptList::RunScript(const std::string& entry, bool autoRun) {
+bool TScriptList::RunScript(const std::string& entry, bool isFile, bool autoRun) {
   const std::string key = EntryKey(entry);
   if (!ReadIniValue(TIniValueKind::Boolean, "SCRIPTS", key, "", "1").AsBoolean() && !autoRun)
     return true;
   TExportScript script(nullptr, FProfile);
   TStringList description;
   script.SetDatabase(FDatabase.get());
-  script.RDM().DataSets().SetText(ReplaceAll(entry, "<\\", "</"));
+  if (isFile) {
+    script.SetScriptName(entry);
+  } else {
+    script.RDM().DataSets().SetText(ReplaceAll(entry, "<\\", "</"));
+  }
   script.SetLogType(LogType);
 
   TDACParamsDatabase parserDatabase(*FDatabase);

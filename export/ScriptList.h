@@ -3,6 +3,7 @@
 // order (each through a TExportScript with its declared, standard and user parameters),
 // then moves the date range on. WriteDefaultConnectionSections fills the settings file's
 // missing ODBC sections from the deployment defaults. One thread, the window's.
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "export/ScriptRunProfile.h"
 #include "rtl/DateTime.h"
+#include "rtl/Paths.h"
 #include "rtl/StringList.h"
 
 namespace imp {
@@ -23,6 +25,9 @@ class TZULMemTable;
 // "Window" has its own PostgreSQL password). Existing sections are left as they are.
 void WriteDefaultConnectionSections(const std::vector<std::string>& sections,
                                     std::string_view variant = {});
+
+// Marks a FileList entry that is a script file's path.
+struct TScriptFileEntry {};
 
 struct TUserParam {
   std::string name;
@@ -47,7 +52,8 @@ class TScriptList {
   std::string Server_DB, Database_DB;
   // Codes of the chosen stores, each in single quotes.
   TStringList SelectedStores;
-  // The scripts to run: whole script texts (or file paths from Load).
+  // The scripts to run: whole script texts, or script files (the paths that Load and
+  // ExecuteScript add, marked by a TScriptFileEntry object), which are loaded when they run.
   TStringList FileList;
   // "NAME=VALUE" items.
   TStringList UserParamsList;
@@ -67,6 +73,10 @@ class TScriptList {
 
   // FileList := the full path of every "*.etl" file of ScriptsDir, sorted by name.
   void Load();
+  // Runs the named script files (a comma text) of programDir/scripts, or of programDir when
+  // that folder is missing, as an automatic run. Blank names run FileList as it stands.
+  void ExecuteScript(std::string_view scriptNames,
+                     const std::filesystem::path& programDir = ProgramDir());
   // Reconnects the source database with the current settings and makes it the thread's
   // application database. Exception "Database not defined" for a blank database name.
   void ConnectDatabase();
@@ -87,7 +97,7 @@ class TScriptList {
   // Makes the export directory when it is missing.
   void CreateOutputDir() const;
   // False when the parameter dialog was cancelled.
-  bool RunScript(const std::string& entry, bool autoRun);
+  bool RunScript(const std::string& entry, bool isFile, bool autoRun);
 
   TScriptRunProfile FProfile;
   std::unique_ptr<TDACDatabase> FDatabase;

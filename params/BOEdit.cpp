@@ -1,10 +1,10 @@
 #include "params/BOEdit.h"
 
 #include <QFocusEvent>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <string_view>
 
 #include "common/MessageUi.h"
@@ -32,13 +32,14 @@ TRead ReadFloat(std::string_view text) {
   TRead r;
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
-  const std::size_t start = i;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  bool digits = false;
-  while (IsDigit(text, i)) ++i, digits = true;
+  const std::size_t integer_start = i;
+  while (IsDigit(text, i)) ++i;
+  bool digits = i > integer_start;
   if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (IsDigit(text, i)) ++i, digits = true;
+    const std::size_t fraction_start = ++i;
+    while (IsDigit(text, i)) ++i;
+    digits = digits || i > fraction_start;
   }
   if (!digits) {
     r.Code = static_cast<int>(i) + 1;
@@ -57,15 +58,10 @@ TRead ReadFloat(std::string_view text) {
     r.Code = static_cast<int>(i) + 1;
     return r;
   }
-  std::string canonical(text.substr(start));
-  if (!canonical.empty() && canonical.back() == '.') canonical.pop_back();
   TFormatSettings dot;
   dot.DecimalSeparator = '.';
-  if (canonical.empty() || canonical == "-" || canonical == "+") canonical += "0";
-  if (canonical.front() == '.' || ((canonical[0] == '-' || canonical[0] == '+') && canonical.size() > 1 && canonical[1] == '.'))
-    canonical.insert(canonical.front() == '.' ? 0 : 1, "0");
   double value = 0;
-  if (!TryStrToFloat(canonical, value, dot) || !std::isfinite(value)) {
+  if (!TryStrToFloat(text, value, dot) || !std::isfinite(value)) {
     r.Code = static_cast<int>(text.size());
     return r;
   }
@@ -317,8 +313,10 @@ double TBOEdit::CleanedNumber() const {
   // A formatted text may hold thousands separators that no reader takes; it shows FValue.
   if (shows_formatted_) return FValue.AsDouble();
   std::string t = text().toStdString();
-  if (FKind == eekFloat) CleanFloatText(t);
-  else CleanIntText(t, FKind == eekInteger ? 32 : 64);
+  if (FKind == eekFloat)
+    CleanFloatText(t);
+  else
+    CleanIntText(t, FKind == eekInteger ? 32 : 64);
   return ReadNumber(t);
 }
 

@@ -70,7 +70,7 @@ class TBOEdit : public QLineEdit {
   bool FValidOnExit = false;
   bool FFormatOnExit = false;
   bool FPlaneOnEnter = false;
-  int change_depth_ = 0;  // nesting of Change through the texts it writes
+  int change_depth_ = 0;          // nesting of Change through the texts it writes
   bool formatted_ = false;        // the formatted text is written as it is, unfiltered
   bool shows_formatted_ = false;  // the text is FValue formatted with Format
 };

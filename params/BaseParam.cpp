@@ -81,6 +81,11 @@ void TBaseParam::UpdateDecoration() {
   if (FLabel) FLabel->setVisible(decorated);
 }
 
+void TBaseParam::KeepControlInside(const QWidget* control) {
+  const int needed = control->y() + control->height() + 5;
+  if (needed > FHeight) TBaseParam::SetHeight(needed);
+}
+
 void TBaseParam::SetShowButtons(bool value) { FShowButtons = value; }
 
 void TBaseParam::SetOnExit(TNotifyEvent value) { FOnExit = std::move(value); }

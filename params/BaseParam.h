@@ -106,6 +106,9 @@ class TBaseParam : public QObject {
   // A value given as SQL (its text holds "<\SQL>") runs on Database: the first field of
   // the first row, Null without rows. Any other value is returned unchanged.
   Variant QueryValue(const Variant& value);
+  // The made height grows past 40 when the input control under the caption needs it, so
+  // that an editor without a given height shows its control whole.
+  void KeepControlInside(const QWidget* control);
   // Frame and label shown only for a visible, non-transparent editor.
   void UpdateDecoration();
 

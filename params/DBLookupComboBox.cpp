@@ -227,22 +227,27 @@ void TDBLookupComboBox::ListChosen(int row) {
 
 void TDBLookupComboBox::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
   if ((key == Qt::Key_Up || key == Qt::Key_Down) && (modifiers & Qt::AltModifier)) {
-    if (list_visible_) CloseUp(true);
-    else DropDown();
+    if (list_visible_)
+      CloseUp(true);
+    else
+      DropDown();
     return;
   }
   if (key == Qt::Key_F4) {
-    if (list_visible_) CloseUp(false);
-    else DropDown();
+    if (list_visible_)
+      CloseUp(false);
+    else
+      DropDown();
     return;
   }
-  if ((key == Qt::Key_Up || key == Qt::Key_Down) && !list_visible_ && ListActive() &&
-      CanModify()) {
+  if ((key == Qt::Key_Up || key == Qt::Key_Down) && !list_visible_ && ListActive() && CanModify()) {
     TDataSet* const list = ListDataSet();
     if (!key_value_.IsClear() && list->Lookup(key_field_, key_value_, key_field_) == key_value_) {
       list->Locate(key_field_, key_value_, 0);
-      if (key == Qt::Key_Up) list->Prior();
-      else list->Next();
+      if (key == Qt::Key_Up)
+        list->Prior();
+      else
+        list->Next();
     } else {
       list->First();
     }
@@ -293,8 +298,10 @@ void TDBLookupComboBox::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   setFocus();
   try {
-    if (ListVisible()) CloseUp(false);
-    else DropDown();
+    if (ListVisible())
+      CloseUp(false);
+    else
+      DropDown();
   } catch (const std::exception& e) {
     ShowCVMessage(TMsgType::mtError, "", "", "", &e);
   }

@@ -20,7 +20,9 @@ constexpr int kMaxWords = 4;
 // Re-enables the data set's controls when a filtering ends, however it ends.
 class TControlsGuard {
  public:
-  explicit TControlsGuard(TDataSet* data_set) : data_set_(data_set) { data_set_->DisableControls(); }
+  explicit TControlsGuard(TDataSet* data_set) : data_set_(data_set) {
+    data_set_->DisableControls();
+  }
   ~TControlsGuard() { data_set_->EnableControls(); }
   TControlsGuard(const TControlsGuard&) = delete;
   TControlsGuard& operator=(const TControlsGuard&) = delete;

@@ -60,9 +60,10 @@ void TDataSetTableModel::LoadColumns() {
   const auto add = [&](int index) {
     const int column = static_cast<int>(column_fields_.size());
     column_fields_.push_back(index);
-    column_labels_.push_back(column < captions_.size()
-                                 ? captions_[column]
-                                 : QString::fromStdString(data_set->Fields()[index]->DisplayLabel()));
+    column_labels_.push_back(
+        column < captions_.size()
+            ? captions_[column]
+            : QString::fromStdString(data_set->Fields()[index]->DisplayLabel()));
   };
   if (field_names_.empty()) {
     for (int i = 0; i < data_set->FieldCount(); ++i) add(i);
@@ -115,13 +116,15 @@ Variant TDataSetTableModel::Value(int row, int column) const {
   if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 ||
       column >= static_cast<int>(column_fields_.size()))
     return {};
-  return rows_[static_cast<std::size_t>(row)].Values[static_cast<std::size_t>(column_fields_[column])];
+  return rows_[static_cast<std::size_t>(row)]
+      .Values[static_cast<std::size_t>(column_fields_[column])];
 }
 
 Variant TDataSetTableModel::Value(int row, const std::string& field_name) const {
   if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
   for (std::size_t i = 0; i < all_names_.size(); ++i)
-    if (AsciiSameText(all_names_[i], field_name)) return rows_[static_cast<std::size_t>(row)].Values[i];
+    if (AsciiSameText(all_names_[i], field_name))
+      return rows_[static_cast<std::size_t>(row)].Values[i];
   return {};
 }
 
@@ -164,8 +167,7 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const {
   return rows_[row].Texts[column];
 }
 
-QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation,
-                                        int role) const {
+QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
   if (section < 0 || section >= static_cast<int>(column_labels_.size())) return {};

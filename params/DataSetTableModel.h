@@ -55,16 +55,16 @@ class TDataSetTableModel : public QAbstractTableModel {
   class TLink;
   struct TRow {
     TBookmark Bookmark;
-    std::vector<Variant> Values;    // every field, by field index
-    std::vector<QString> Texts;     // the shown columns
+    std::vector<Variant> Values;  // every field, by field index
+    std::vector<QString> Texts;   // the shown columns
   };
   void LoadColumns();
 
   std::unique_ptr<TLink> link_;
   std::vector<std::string> field_names_;
   QStringList captions_;
-  std::vector<std::string> all_names_;    // every field of the data set, by index
-  std::vector<int> column_fields_;        // field index of each shown column
+  std::vector<std::string> all_names_;  // every field of the data set, by index
+  std::vector<int> column_fields_;      // field index of each shown column
   std::vector<QString> column_labels_;
   std::vector<TRow> rows_;
   bool loading_ = false;

@@ -40,6 +40,7 @@ TDACParamData::TDACParamData(QWidget* owner) : TBaseParam(owner) {
   WatchExit(FDateTime);
   connect(FDateTime, &QDateTimeEdit::dateTimeChanged, this, [this] { ControlChange(); });
   FComponent = FDateTime;
+  KeepControlInside(FDateTime);
 }
 
 TDACParamData::~TDACParamData() { delete FDateTime.data(); }

@@ -96,6 +96,7 @@ TDACParamEdit::TDACParamEdit(QWidget* owner) : TBaseParam(owner) {
   WatchExit(FBOEdit);
   FBOEdit->OnChange = [this](TBOEdit*) { ControlChange(); };
   FComponent = FBOEdit;
+  KeepControlInside(FBOEdit);
 }
 
 TDACParamEdit::~TDACParamEdit() { delete FBOEdit.data(); }

@@ -65,6 +65,7 @@ TDACParamSingle::TDACParamSingle(QWidget* owner)
   FComboBox->SetKeyField("CODE");
   FComboBox->SetListField("TEXT");
   FComponent = FComboBox;
+  KeepControlInside(FComboBox);
 }
 
 TDACParamSingle::~TDACParamSingle() {

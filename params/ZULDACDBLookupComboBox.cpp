@@ -148,8 +148,8 @@ void TZULDACDBLookupComboBox::SetActive(bool value) {
     }
     transaction->Commit();
   } else if (value) {
-    if (TDataSource* list = ListSource(); list != nullptr && list->DataSet() != nullptr &&
-                                          list->DataSet()->Active()) {
+    if (TDataSource* list = ListSource();
+        list != nullptr && list->DataSet() != nullptr && list->DataSet()->Active()) {
       SetListSource(nullptr);
       try {
         list->DataSet()->Refresh();

@@ -110,8 +110,8 @@ void TZULDBLookupComboBaseForm::ArrangeSearchPanel() {
   PSearch_->setGeometry(0, height() - kSearchPanelHeight, width(), kSearchPanelHeight);
   // The grip 2 pixels inside the panel's bottom right corner, the search box up to 3
   // pixels before it.
-  IResize_->setGeometry(width() - kImageSize - 2, kSearchPanelHeight - kImageSize - 2,
-                        kImageSize, kImageSize);
+  IResize_->setGeometry(width() - kImageSize - 2, kSearchPanelHeight - kImageSize - 2, kImageSize,
+                        kImageSize);
   ISearch_->setGeometry(4, 2, kImageSize, kImageSize);
   ESearch_->setGeometry(23, 2, std::max(0, IResize_->x() - 3 - 23), kSearchPanelHeight - 6);
 }

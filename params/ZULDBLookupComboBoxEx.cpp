@@ -63,7 +63,8 @@ int GridHeightByRows(QTableView* grid, int rows) {
   int height = 0;
   for (int i = 0; i < shown; ++i) height += grid->verticalHeader()->sectionSize(i);
   if (shown == 0) height += kNoRowHeight;
-  if (!grid->horizontalHeader()->isHidden()) height += grid->horizontalHeader()->sizeHint().height();
+  if (!grid->horizontalHeader()->isHidden())
+    height += grid->horizontalHeader()->sizeHint().height();
   height += 2 * grid->frameWidth();
   return height;
 }
@@ -92,7 +93,8 @@ TLookupGridForm::TLookupGridForm(TZULDBLookupComboBoxEx* combo)
   // FormCreate: the filter of the search box.
   Filter_ = new TDataSetFilter(this);
   Filter_->SetFilterEdit(ESearch());
-  connect(Grid_, &QTableView::clicked, this, [this] { Guarded([this] { GridDBTableCellClick(); }); });
+  connect(Grid_, &QTableView::clicked, this,
+          [this] { Guarded([this] { GridDBTableCellClick(); }); });
   connect(Grid_, &QTableView::doubleClicked, this,
           [this] { Guarded([this] { GridDBTableDblClick(); }); });
   connect(Grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -129,8 +131,10 @@ void TLookupGridForm::ChooseRow() {
       TDataSet* const data_set = source != nullptr ? source->DataSet() : nullptr;
       if (data_set != nullptr && data_set->CanModify()) {
         if (data_set->State() == dsBrowse) {
-          if (data_set->IsEmpty()) data_set->Append();
-          else data_set->Edit();
+          if (data_set->IsEmpty())
+            data_set->Append();
+          else
+            data_set->Edit();
         }
         if (TField* field = combo_->Field(); field != nullptr) field->SetValue(key);
       }

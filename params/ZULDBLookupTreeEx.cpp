@@ -80,8 +80,10 @@ void TLookupTreeForm::ChooseNode(QTreeWidgetItem* node) {
   TDataSet* const data_set = source != nullptr ? source->DataSet() : nullptr;
   if (data_set != nullptr && data_set->CanModify()) {
     if (data_set->State() == dsBrowse) {
-      if (data_set->IsEmpty()) data_set->Append();
-      else data_set->Edit();
+      if (data_set->IsEmpty())
+        data_set->Append();
+      else
+        data_set->Edit();
     }
     ESearch()->clear();
     const Variant id = NodeID(node);
@@ -206,7 +208,9 @@ void TZULDBLookupTreeEx::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     TZULTreeView* const tree = Tree();
     QTreeWidgetItem* const current = tree->currentItem();
     QTreeWidgetItem* const next =
-        current == nullptr ? nullptr : (key == Qt::Key_Up ? tree->itemAbove(current) : tree->itemBelow(current));
+        current == nullptr
+            ? nullptr
+            : (key == Qt::Key_Up ? tree->itemAbove(current) : tree->itemBelow(current));
     if (next != nullptr) {
       tree->setCurrentItem(next);
       SetKeyValue(NodeID(next));

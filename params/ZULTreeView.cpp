@@ -98,8 +98,10 @@ void TZULTreeView::SetCheckSupport(bool value) {
   check_support_ = value;
   ++silent_;
   for (QTreeWidgetItem* item = GetNextNode(RootNode()); item != nullptr; item = GetNextNode(item)) {
-    if (value) item->setCheckState(0, item->checkState(0));
-    else item->setData(0, Qt::CheckStateRole, QVariant());
+    if (value)
+      item->setCheckState(0, item->checkState(0));
+    else
+      item->setData(0, Qt::CheckStateRole, QVariant());
   }
   --silent_;
 }
@@ -115,8 +117,10 @@ TZULTreeNode* TZULTreeView::Add(TZULTreeNode* parent, const std::string& caption
   ++silent_;
   if (check_support_) item->setCheckState(0, Qt::Unchecked);
   --silent_;
-  if (parent != nullptr) parent->VirtualNode->addChild(item);
-  else addTopLevelItem(item);
+  if (parent != nullptr)
+    parent->VirtualNode->addChild(item);
+  else
+    addTopLevelItem(item);
   TZULTreeNode* const node = item->node.get();
   node->SetCaption(caption);
   node->SetData(std::move(obj));
@@ -133,7 +137,8 @@ QTreeWidgetItem* TZULTreeView::GetNextNode(QTreeWidgetItem* node) const {
   if (node == nullptr) return nullptr;
   if (node->childCount() > 0) return node->child(0);
   for (QTreeWidgetItem* item = node; item != nullptr && item != invisibleRootItem();) {
-    QTreeWidgetItem* const parent = item->parent() != nullptr ? item->parent() : invisibleRootItem();
+    QTreeWidgetItem* const parent =
+        item->parent() != nullptr ? item->parent() : invisibleRootItem();
     const int index = parent->indexOfChild(item);
     if (index + 1 < parent->childCount()) return parent->child(index + 1);
     item = parent;
@@ -220,14 +225,16 @@ void TZULTreeView::BuildTree() {
 
 void TZULTreeView::AddChildren(const TRecInfo& item, TZULTreeNode* node) {
   // The items are ordered by parent first: the children of an item lie together.
-  const auto first = std::lower_bound(
-      DBItems.begin(), DBItems.end(), item.ID,
-      [](const TRecInfo& candidate, const Variant& id) { return CompareVariants(candidate.PARENT, id) < 0; });
+  const auto first = std::lower_bound(DBItems.begin(), DBItems.end(), item.ID,
+                                      [](const TRecInfo& candidate, const Variant& id) {
+                                        return CompareVariants(candidate.PARENT, id) < 0;
+                                      });
   for (auto it = first; it != DBItems.end() && CompareVariants(it->PARENT, item.ID) == 0; ++it) {
     const TRecInfo& candidate = *it;
     for (QTreeWidgetItem* ancestor = node->VirtualNode->parent(); ancestor != nullptr;
          ancestor = ancestor->parent()) {
-      const TDBNodeInfo* info = GetNode(ancestor) != nullptr ? GetNode(ancestor)->DBInfo() : nullptr;
+      const TDBNodeInfo* info =
+          GetNode(ancestor) != nullptr ? GetNode(ancestor)->DBInfo() : nullptr;
       if (info != nullptr && info->ID == Variant(candidate.ID.AsInt64()))
         throw Exception("Error loading tree.");
     }
@@ -261,7 +268,8 @@ bool TZULTreeView::FilterSiblings(QTreeWidgetItem* parent, const std::string& fi
       node->setHidden(!FilterSiblings(node, filter));
     } else {
       const bool parent_shown = node->parent() == nullptr || !node->parent()->isHidden();
-      node->setHidden(!(filter.empty() || parent_shown || caption.find(filter) != std::string::npos));
+      node->setHidden(
+          !(filter.empty() || parent_shown || caption.find(filter) != std::string::npos));
     }
     any = any || !node->isHidden();
   }

@@ -168,7 +168,7 @@ class TZULTreeView : public QTreeWidget {
   bool check_support_ = false;
   std::vector<QIcon> images_;
   int update_count_ = 0;
-  int silent_ = 0;       // check changes made by the tree itself raise no notification
+  int silent_ = 0;        // check changes made by the tree itself raise no notification
   int notify_depth_ = 0;  // nesting of checked notifications
 };
 

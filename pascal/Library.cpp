@@ -137,11 +137,77 @@ void TLibrary::AddConst(std::string_view name, const TType* type, Value value) {
   scope_.Set(key, std::move(c));
 }
 
-void TLibrary::AddSpecial(std::string_view name, TSpecial special) {
+void TLibrary::AddSpecial(std::string_view name, TSpecial special, const TType* type) {
   TSymbol s;
   s.Kind = TSymbolKind::Special;
   s.Special = special;
+  s.Type = type;
   scope_.Set(FoldCase(name), std::move(s));
+}
+
+TType* TLibrary::AddClass(std::string_view name,
+                          std::function<std::unique_ptr<TScriptObject>()> make, bool named) {
+  auto info = std::make_unique<TClassInfo>();
+  info->Make = std::move(make);
+  auto t = std::make_unique<TType>();
+  t->Kind = TTypeKind::Object;
+  t->Name = std::string(name);
+  t->Class = info.get();
+  classes_.push_back(std::move(info));
+  types_.push_back(std::move(t));
+  if (named) AddTypeSymbol(name, types_.back().get());
+  return types_.back().get();
+}
+
+TClassInfo& TLibrary::ClassOf(const TType* cls) {
+  for (const auto& c : classes_) {
+    if (c.get() == cls->Class) return *c;
+  }
+  throw Exception("'" + cls->Name + "' is not a class of this library");
+}
+
+void TLibrary::AddMethod(TType* cls, std::string_view declaration, TNativeFn fn) {
+  std::vector<TDiagnostic> messages;
+  auto native = std::make_unique<TNative>();
+  native->Params.push_back({"Self", cls, false});
+  try {
+    TParser parser(Tokenize(declaration), messages);
+    const SRoutineHead head = parser.ParseHeadingOnly();
+    const TLookup lookup = [this](const std::string& k) { return Find(k); };
+    for (const SParam& p : head.Params)
+      native->Params.push_back({p.Name, BuildType(*p.Type, "", lookup, types_), p.ByRef});
+    if (head.Result) native->Result = BuildType(*head.Result, "", lookup, types_);
+    native->Name = head.Name;
+  } catch (const ECompileError& e) {
+    throw Exception("Invalid declaration '" + std::string(declaration) + "': " + e.Message());
+  }
+  native->Fn = std::move(fn);
+  ClassOf(cls).Methods[FoldCase(native->Name)] = native.get();
+  natives_.push_back(std::move(native));
+}
+
+void TLibrary::AddProperty(TType* cls, std::string_view name, const TType* type,
+                           const TType* indexType, TNativeFn getter, TNativeFn setter,
+                           bool isDefault) {
+  TPropertyInfo p;
+  p.Type = type;
+  p.IndexType = indexType;
+  const auto add = [&](TNativeFn fn, bool set) {
+    auto native = std::make_unique<TNative>();
+    native->Name = std::string(name);
+    native->Params.push_back({"Self", cls, false});
+    if (indexType) native->Params.push_back({"Index", indexType, false});
+    if (set) native->Params.push_back({"Value", type, false});
+    if (!set) native->Result = type;
+    native->Fn = std::move(fn);
+    natives_.push_back(std::move(native));
+    return natives_.back().get();
+  };
+  p.Getter = add(std::move(getter), false);
+  if (setter) p.Setter = add(std::move(setter), true);
+  TClassInfo& info = ClassOf(cls);
+  info.Properties[FoldCase(name)] = p;
+  if (isDefault) info.DefaultProperty = FoldCase(name);
 }
 
 }  // namespace imp::pascal

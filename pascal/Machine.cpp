@@ -13,9 +13,9 @@ constexpr std::uint64_t kCheckEvery = 4096;
 constexpr std::uintptr_t kStackReserve = 256u << 10;
 constexpr std::uintptr_t kFallbackStack = 1u << 20;
 
+// The frame address, not a local's: a local may live on a sanitizer's separate stack.
 std::uintptr_t StackAddress() {
-  volatile char probe = 0;
-  return reinterpret_cast<std::uintptr_t>(&probe);
+  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
 }
 
 // How much of this thread's stack, below here, a script may use: calls nest in C++ calls.
@@ -44,6 +44,7 @@ void TMachine::Run(const TProgram& program) {
   nextCheck_ = 0;
   Depth = 0;
   Globals.clear();
+  objects_.clear();
   for (const TType* t : program.Globals) Globals.push_back(DefaultValue(t));
   Frame = nullptr;
   try {
@@ -63,6 +64,23 @@ void TMachine::EnterCall() {
         "Recursion limit of " + std::to_string(limits_.MaxCallDepth) + " calls exceeded", false);
   }
   ++Depth;
+}
+
+std::int64_t TMachine::NewObject(std::unique_ptr<TScriptObject> object) {
+  objects_.push_back(std::move(object));
+  return static_cast<std::int64_t>(objects_.size());
+}
+
+TScriptObject& TMachine::ObjectOf(std::int64_t handle) {
+  if (handle < 1 || handle > static_cast<std::int64_t>(objects_.size()) || !objects_[handle - 1])
+    throw EScriptError(seException, "Access to a nil or freed object");
+  return *objects_[handle - 1];
+}
+
+void TMachine::FreeObject(std::int64_t handle) {
+  if (handle == 0) return;
+  ObjectOf(handle);
+  objects_[handle - 1].reset();
 }
 
 void TMachine::CheckLimits() {

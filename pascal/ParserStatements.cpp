@@ -186,8 +186,28 @@ SStmtPtr TParser::ParseTry() {
   } else {
     Expect(Tok::Except);
     s = NewStmt(SStmtKind::TryExcept, pos);
-    if (Is(Tok::Ident) && Cur().Key == "on") Fail("Exception classes are not supported");
-    ParseStatements(s->Alt, {Tok::End});
+    while (Is(Tok::Ident) && Cur().Key == "on") {
+      Next();
+      SExceptHandler h;
+      h.Class = ExpectIdent(&h.ClassPos);
+      if (Is(Tok::Colon)) {
+        Next();
+        h.Var = std::move(h.Class);
+        h.VarPos = h.ClassPos;
+        h.Class = ExpectIdent(&h.ClassPos);
+      }
+      Expect(Tok::Do);
+      h.Body = ParseStatement();
+      s->Handlers.push_back(std::move(h));
+      if (!Is(Tok::Semicolon)) break;
+      Next();
+    }
+    if (s->Handlers.empty()) {
+      ParseStatements(s->Alt, {Tok::End});
+    } else if (Is(Tok::Else)) {
+      Next();
+      ParseStatements(s->Alt, {Tok::End});
+    }
   }
   s->Body = std::move(body);
   Expect(Tok::End);

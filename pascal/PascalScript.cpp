@@ -51,6 +51,7 @@ Value FromHostRecord(TScriptRecord& r, const TType* type) {
 
 void CheckHostType(const TType* type) {
   if (type->Kind == TTypeKind::Array) throw Exception("Host routines cannot take arrays");
+  if (type->Kind == TTypeKind::Object) throw Exception("Host routines cannot take objects");
   if (type->Kind == TTypeKind::Record) {
     for (const auto& f : type->Fields) {
       if (!f.Type->IsScalar()) throw Exception("Records of host routines must have plain fields");

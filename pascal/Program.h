@@ -84,6 +84,16 @@ struct TProgram {
   TStmtPtr Main;
 };
 
+// An object of a built-in class; the machine owns it until the script frees it or ends.
+struct TScriptObject {
+  virtual ~TScriptObject() = default;
+};
+
+// The object an exception handler names: on E: Exception do.
+struct TExceptionObject : TScriptObject {
+  std::string Message;
+};
+
 struct TLimits {
   int MaxCallDepth = 1000;
   std::uint64_t MaxSteps = 0;  // loop turns and calls; 0 means no limit
@@ -103,6 +113,12 @@ class TMachine {
   void EnterCall();
   void LeaveCall() { --Depth; }
 
+  // Objects are known to scripts by handle; 0 is nil. A freed handle is never reused.
+  std::int64_t NewObject(std::unique_ptr<TScriptObject> object);
+  // Raises a run-time error for nil or a freed object.
+  TScriptObject& ObjectOf(std::int64_t handle);
+  void FreeObject(std::int64_t handle);
+
   std::vector<Value> Globals;
   Value* Frame = nullptr;
   TSourcePos Pos;
@@ -113,6 +129,7 @@ class TMachine {
   void CheckLimits();
 
   const TLimits& limits_;
+  std::vector<std::unique_ptr<TScriptObject>> objects_;  // handle - 1
   std::uint64_t steps_ = 0;
   std::uint64_t nextCheck_ = 0;
   std::uintptr_t stackBase_ = 0;

@@ -64,7 +64,8 @@ std::unique_ptr<TProgram> TResolver::Resolve(const SProgram& source) {
   }
   for (std::size_t i = 0; i < source.Routines.size(); ++i) {
     try {
-      if (declared[i] && !source.Routines[i].Forward) DefineRoutine(source.Routines[i], *declared[i]);
+      if (declared[i] && !source.Routines[i].Forward)
+        DefineRoutine(source.Routines[i], *declared[i]);
     } catch (const ECompileError& e) {
       Report(e);
     }

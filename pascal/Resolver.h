@@ -46,6 +46,24 @@ class TResolver {
   TStmtPtr For(const SStmt& s);
   TStmtPtr Case(const SStmt& s);
   TStmtPtr Raise(const SStmt& s);
+  TStmtPtr TryExcept(const SStmt& s);
+
+  // built-in classes and type casts (ResolverObjects.cpp)
+  struct TIndexedProperty {
+    const TPropertyInfo* Property = nullptr;  // null: not an object's indexed property
+    std::vector<TExprPtr> Args;               // the object and the index
+  };
+  const TType* ClassNamed(const SExpr& e) const;
+  TExprPtr CallNative(const TNative* native, const std::string& name, std::vector<TExprPtr> args,
+                      TSourcePos pos);
+  // Class.Create; obj.Name or obj.Name(args) of an object obj.
+  TExprPtr Create(const TType* cls, const SExpr& field, const std::vector<const SExpr*>& args);
+  TExprPtr Member(TExprPtr obj, const SExpr& field, const std::vector<const SExpr*>& args,
+                  bool called);
+  TIndexedProperty IndexedProperty(const SExpr& e);
+  // An assignment to a property, or null when the target is no property.
+  TStmtPtr PropertyAssignment(const SStmt& s);
+  TExprPtr Cast(const TType* to, const std::vector<const SExpr*>& args, TSourcePos pos);
 
   // expressions (ResolverExpressions.cpp)
   TExprPtr Expr(const SExpr& e, bool allowVoid = false);
@@ -57,6 +75,7 @@ class TResolver {
   TExprPtr CallSymbol(const TSymbol& sym, const std::string& name,
                       const std::vector<const SExpr*>& args, TSourcePos pos);
   TExprPtr FieldExpr(const SExpr& e);
+  TExprPtr FieldOf(TExprPtr obj, const SExpr& e);
   TExprPtr IndexExpr(const SExpr& e);
   TExprPtr Unary(const SExpr& e);
   TExprPtr Binary(const SExpr& e);

@@ -128,18 +128,21 @@ TExprPtr TResolver::NameExpr(const SExpr& e) {
 
 TExprPtr TResolver::CallExpr(const SExpr& e) {
   const SExpr& callee = *e.Kids[0];
-  if (callee.Kind != SExprKind::Name) {
-    if (callee.Kind == SExprKind::Field) Fail(callee.Pos, "Classes are not supported");
-    Fail(callee.Pos, "Routine name expected");
-  }
   std::vector<const SExpr*> args;
   for (std::size_t i = 1; i < e.Kids.size(); ++i) args.push_back(e.Kids[i].get());
+  if (callee.Kind == SExprKind::Field) {
+    if (const TType* cls = ClassNamed(*callee.Kids[0])) return Create(cls, callee, args);
+    TExprPtr obj = Expr(*callee.Kids[0]);
+    if (obj->Type->Kind != TTypeKind::Object) Fail(callee.Pos, "Routine name expected");
+    return Member(std::move(obj), callee, args, true);
+  }
+  if (callee.Kind != SExprKind::Name) Fail(callee.Pos, "Routine name expected");
   const TSymbol& sym = LookupOrFail(callee.Name, callee.Pos);
   switch (sym.Kind) {
     case TSymbolKind::Routine:
     case TSymbolKind::Native: return CallSymbol(sym, callee.Name, args, callee.Pos);
     case TSymbolKind::Special: return Special(sym.Special, callee.Name, args, callee.Pos);
-    case TSymbolKind::Type: Fail(callee.Pos, "Type casts are not supported");
+    case TSymbolKind::Type: return Cast(sym.Type, args, callee.Pos);
     default: Fail(callee.Pos, "'" + callee.Name + "' is not a routine");
   }
 }
@@ -184,7 +187,13 @@ TExprPtr TResolver::VarArgument(const SExpr& e) {
 }
 
 TExprPtr TResolver::FieldExpr(const SExpr& e) {
+  if (const TType* cls = ClassNamed(*e.Kids[0])) return Create(cls, e, {});
   TExprPtr obj = Expr(*e.Kids[0]);
+  if (obj->Type->Kind == TTypeKind::Object) return Member(std::move(obj), e, {}, false);
+  return FieldOf(std::move(obj), e);
+}
+
+TExprPtr TResolver::FieldOf(TExprPtr obj, const SExpr& e) {
   if (obj->Type->Kind != TTypeKind::Record) Fail(e.Pos, "Record type required");
   const int index = obj->Type->FieldIndex(e.Name);
   if (index < 0) Fail(e.Pos, "Unknown field '" + e.Name + "'");
@@ -194,7 +203,9 @@ TExprPtr TResolver::FieldExpr(const SExpr& e) {
 }
 
 TExprPtr TResolver::IndexExpr(const SExpr& e) {
-  TExprPtr base = Expr(*e.Kids[0]);
+  TIndexedProperty p = IndexedProperty(e);
+  if (p.Property) return CallNative(p.Property->Getter, "", std::move(p.Args), e.Pos);
+  TExprPtr base = std::move(p.Args[0]);
   for (std::size_t i = 1; i < e.Kids.size(); ++i) {
     TExprPtr index = Coerce(Expr(*e.Kids[i]), &types::Int64);
     const TType* t = base->Type;

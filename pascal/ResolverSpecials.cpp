@@ -1,10 +1,12 @@
 // Standard routines whose arguments are generic: Length, SetLength, High, Low, Inc, Dec,
 // Ord, Abs, Format, RaiseException; and the names that are statements or classes.
+#include <algorithm>
 #include <cmath>
 
 #include "pascal/Expressions.h"
 #include "pascal/Resolver.h"
 #include "pascal/Utf8Text.h"
+#include "rtl/AsciiCase.h"
 #include "rtl/Format.h"
 
 namespace imp::pascal {
@@ -23,6 +25,26 @@ Value StrLength(TMachine&, std::vector<Value>& a) {
 Value ArrLength(TMachine&, std::vector<Value>& a) {
   return Value::Int(static_cast<std::int64_t>(a[0].Arr()->Items.size()));
 }
+// StringReplace: letter case folded for a..z only when ignoreCase.
+std::string ReplaceText(const std::string& s, const std::string& from, const std::string& to,
+                        bool all, bool ignoreCase) {
+  if (from.empty()) return s;
+  const std::string hay = ignoreCase ? AsciiLower(s) : s;
+  const std::string needle = ignoreCase ? AsciiLower(from) : from;
+  std::string out;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t hit = hay.find(needle, at);
+    if (hit == std::string::npos) break;
+    out.append(s, at, hit - at);
+    out += to;
+    at = hit + needle.size();
+    if (!all) break;
+  }
+  out.append(s, at, std::string::npos);
+  return out;
+}
+
 }  // namespace
 
 TExprPtr TResolver::NativeCall(TSourcePos pos, const TType* result, TNativeFn fn,
@@ -205,6 +227,108 @@ TExprPtr TResolver::Special(TSpecial special, const std::string& name,
                               a.back().S());
                         },
                         std::move(xs), {});
+    }
+    case TSpecial::Max:
+    case TSpecial::Min: {
+      NeedArgs(args, 2, 2, name, pos);
+      TExprPtr a = Expr(*args[0]);
+      TExprPtr b = Expr(*args[1]);
+      if (!a->Type->IsNumeric()) Fail(args[0]->Pos, "Numeric type required");
+      if (!b->Type->IsNumeric()) Fail(args[1]->Pos, "Numeric type required");
+      const bool max = special == TSpecial::Max;
+      if (a->Type->Kind == TTypeKind::Integer && b->Type->Kind == TTypeKind::Integer) {
+        const TType* t = IntResult(a->Type, b->Type);
+        xs.push_back(Coerce(std::move(a), &types::Int64));
+        xs.push_back(Coerce(std::move(b), &types::Int64));
+        return NativeCall(
+            pos, t,
+            [max](TMachine&, std::vector<Value>& v) {
+              return Value::Int(max ? std::max(v[0].I(), v[1].I()) : std::min(v[0].I(), v[1].I()));
+            },
+            std::move(xs), {});
+      }
+      xs.push_back(Coerce(std::move(a), &types::Double));
+      xs.push_back(Coerce(std::move(b), &types::Double));
+      return NativeCall(
+          pos, &types::Double,
+          [max](TMachine&, std::vector<Value>& v) {
+            return Value::Float(max ? std::max(v[0].F(), v[1].F()) : std::min(v[0].F(), v[1].F()));
+          },
+          std::move(xs), {});
+    }
+    case TSpecial::Succ:
+    case TSpecial::Pred: {
+      NeedArgs(args, 1, 1, name, pos);
+      TExprPtr x = Expr(*args[0]);
+      const TType* t = x->Type;
+      if (!t->IsOrdinal()) Fail(args[0]->Pos, "Ordinal type required");
+      xs.push_back(std::move(x));
+      const std::int64_t step = special == TSpecial::Succ ? 1 : -1;
+      return NativeCall(pos, t,
+                        [t, step](TMachine&, std::vector<Value>& v) {
+                          const std::int64_t r = v[0].I() + step;
+                          if (t->Kind == TTypeKind::Integer)
+                            return Value::Int(WrapInt(r, t->IntKind));
+                          if (r < t->Low() || r > t->High())
+                            throw EScriptError(seOutOfRange, "Range check error");
+                          return Value::Int(r);
+                        },
+                        std::move(xs), {});
+    }
+    case TSpecial::Sqr: {
+      NeedArgs(args, 1, 1, name, pos);
+      TExprPtr x = Expr(*args[0]);
+      const TType* t = x->Type;
+      if (!t->IsNumeric()) Fail(args[0]->Pos, "Numeric type required");
+      xs.push_back(std::move(x));
+      if (t->Kind == TTypeKind::Integer) {
+        const TType* r = IntResult(t, t);
+        return NativeCall(
+            pos, r,
+            [r](TMachine&, std::vector<Value>& v) {
+              const auto u = static_cast<std::uint64_t>(v[0].I());
+              return Value::Int(WrapInt(static_cast<std::int64_t>(u * u), r->IntKind));
+            },
+            std::move(xs), {});
+      }
+      return NativeCall(
+          pos, &types::Double,
+          [](TMachine&, std::vector<Value>& v) { return Value::Float(v[0].F() * v[0].F()); },
+          std::move(xs), {});
+    }
+    case TSpecial::BoolToStr: {
+      NeedArgs(args, 1, 2, name, pos);
+      xs.push_back(Coerce(Expr(*args[0]), &types::Boolean));
+      if (args.size() == 2) xs.push_back(Coerce(Expr(*args[1]), &types::Boolean));
+      // Without UseBoolStrs, Delphi's texts are the numbers of True and False.
+      return NativeCall(pos, &types::String,
+                        [](TMachine&, std::vector<Value>& v) {
+                          const bool words = v.size() == 2 && v[1].I() != 0;
+                          if (v[0].I() != 0) return Value::Str(words ? "True" : "-1");
+                          return Value::Str(words ? "False" : "0");
+                        },
+                        std::move(xs), {});
+    }
+    case TSpecial::StringReplace: {
+      NeedArgs(args, 4, 4, name, pos);
+      for (std::size_t i = 0; i < 3; ++i) xs.push_back(Coerce(Expr(*args[i]), &types::String));
+      if (args[3]->Kind != SExprKind::Set) Fail(args[3]->Pos, "Set of TReplaceFlag expected");
+      std::int64_t flags = 0;
+      const TSymbol* flagType = Lookup("treplaceflag");
+      for (const auto& item : args[3]->Kids) {
+        const TType* type = nullptr;
+        const Value v = ConstantOf(*item, nullptr, &type);
+        if (!flagType || type != flagType->Type) Fail(item->Pos, "TReplaceFlag expected");
+        flags |= std::int64_t{1} << v.I();
+      }
+      const bool all = (flags & 1) != 0;
+      const bool ignoreCase = (flags & 2) != 0;
+      return NativeCall(
+          pos, &types::String,
+          [all, ignoreCase](TMachine&, std::vector<Value>& v) {
+            return Value::Str(ReplaceText(v[0].S(), v[1].S(), v[2].S(), all, ignoreCase));
+          },
+          std::move(xs), {});
     }
     case TSpecial::Break:
     case TSpecial::Continue:

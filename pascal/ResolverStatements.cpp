@@ -74,15 +74,14 @@ TStmtPtr TResolver::Statement(const SStmt& s) {
     case SStmtKind::TryFinally:
       return std::make_unique<TTryFinallyStmt>(s.Pos, Statements(s.Body, s.Pos),
                                                Statements(s.Alt, s.Pos));
-    case SStmtKind::TryExcept:
-      return std::make_unique<TTryExceptStmt>(s.Pos, Statements(s.Body, s.Pos),
-                                              Statements(s.Alt, s.Pos));
+    case SStmtKind::TryExcept: return TryExcept(s);
     case SStmtKind::Raise: return Raise(s);
   }
   return nullptr;
 }
 
 TStmtPtr TResolver::Assignment(const SStmt& s) {
+  if (TStmtPtr p = PropertyAssignment(s)) return p;
   const SExpr& a = *s.A;
   // Assigning to the function's own name sets its result.
   if (a.Kind == SExprKind::Name && routine_ && routine_->Result) {

@@ -144,14 +144,30 @@ TFlow TTryExceptStmt::Exec(TMachine& m) const {
     error = std::make_exception_ptr(ToScriptError(std::current_exception()));
   }
   m.Handling.push_back(error);
+  std::int64_t object = 0;
+  const auto done = [&] {
+    m.Handling.pop_back();
+    if (object != 0) m.FreeObject(object);
+  };
   TFlow f = TFlow::Normal;
   try {
-    f = Handler->Exec(m);
+    if (Handlers.empty()) {
+      if (Handler) f = Handler->Exec(m);
+    } else {
+      const TExceptHandler& h = Handlers.front();
+      if (h.Var) {
+        auto e = std::make_unique<TExceptionObject>();
+        e->Message = ToScriptError(error).Message();
+        object = m.NewObject(std::move(e));
+        static_cast<const TLValue&>(*h.Var).Ref(m, nullptr) = Value::Int(object);
+      }
+      f = h.Body->Exec(m);
+    }
   } catch (...) {
-    m.Handling.pop_back();
+    done();
     throw;
   }
-  m.Handling.pop_back();
+  done();
   return f;
 }
 

@@ -107,11 +107,19 @@ struct TTryFinallyStmt : TStmt {
   TStmtPtr Body, Finally;
 };
 
+// on [Var: Exception] do Body. Every error is an Exception, so the first handler runs.
+struct TExceptHandler {
+  TExprPtr Var;  // a TLValue of the Exception class, or null
+  TStmtPtr Body;
+};
+
 struct TTryExceptStmt : TStmt {
   TTryExceptStmt(TSourcePos pos, TStmtPtr body, TStmtPtr handler)
       : TStmt(pos), Body(std::move(body)), Handler(std::move(handler)) {}
   TFlow Exec(TMachine& m) const override;
-  TStmtPtr Body, Handler;
+  TStmtPtr Body;
+  TStmtPtr Handler;  // the except part, or the else part after handlers; may then be null
+  std::vector<TExceptHandler> Handlers;
 };
 
 // raise X (a message, or a code and a message), or a bare raise inside an except block.

@@ -1,4 +1,7 @@
 // Date and time functions of the standard library, over the run-time layer's TDateTime.
+#include <algorithm>
+#include <cmath>
+
 #include "pascal/StdLib.h"
 #include "rtl/Clock.h"
 #include "rtl/DateTime.h"
@@ -54,6 +57,28 @@ void AddDateFunctions(TLibrary& lib) {
                 [](TMachine&, TArgs& a) { return Value::Str(DateTimeToStr(a[0].F())); });
   lib.AddNative("function StrToDate(S: String): TDateTime",
                 [](TMachine&, TArgs& a) { return Value::Float(StrToDate(a[0].S())); });
+  lib.AddNative("function StrToDateTime(S: String): TDateTime",
+                [](TMachine&, TArgs& a) { return Value::Float(StrToDateTime(a[0].S())); });
+  lib.AddNative("function YearOf(DateTime: TDateTime): Word",
+                [](TMachine&, TArgs& a) { return Value::Int(DecodeDate(a[0].F()).Year); });
+  lib.AddNative("function MonthOf(DateTime: TDateTime): Word",
+                [](TMachine&, TArgs& a) { return Value::Int(DecodeDate(a[0].F()).Month); });
+  lib.AddNative("function DayOf(DateTime: TDateTime): Word",
+                [](TMachine&, TArgs& a) { return Value::Int(DecodeDate(a[0].F()).Day); });
+  // The day is cut to the length of the new month; the time of day stays.
+  lib.AddNative("function IncMonth(DateTime: TDateTime; NumberOfMonths: Integer): TDateTime",
+                [](TMachine&, TArgs& a) {
+                  const TDateParts d = DecodeDate(a[0].F());
+                  const std::int64_t months = d.Year * 12LL + (d.Month - 1) + a[1].I();
+                  const int year = static_cast<int>(months / 12);
+                  const int month = static_cast<int>(months % 12) + 1;
+                  if (months < 12 || year > 9999)
+                    throw EScriptError(seOutOfRange, "Invalid argument to date encode");
+                  const double date =
+                      EncodeDate(year, month, std::min(d.Day, DaysInMonth(year, month)));
+                  const double time = std::fabs(a[0].F() - std::trunc(a[0].F()));
+                  return Value::Float(date >= 0 ? date + time : date - time);
+                });
   lib.AddNative("function FormatDateTime(Format: String; DateTime: TDateTime): String",
                 [](TMachine&, TArgs& a) { return Value::Str(FormatDateTime(a[0].S(), a[1].F())); });
 }

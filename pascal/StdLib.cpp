@@ -1,8 +1,10 @@
 #include "pascal/StdLib.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pascal/Utf8Text.h"
+#include "rtl/AsciiCase.h"
 #include "rtl/Format.h"
 
 namespace imp::pascal {
@@ -27,6 +29,22 @@ std::string TrimLeftText(std::string s) {
 std::string TrimRightText(std::string s) {
   while (!s.empty() && IsBlank(s.back())) s.pop_back();
   return s;
+}
+
+// Letter case of ASCII and Latin-1 letters (the letters of the 8-bit code page's languages).
+std::string LatinCase(std::string_view s, bool upper) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    std::int64_t cp = DecodeAt(s, i);
+    const bool lower = (cp >= 'a' && cp <= 'z') || (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7);
+    const bool capital = (cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7);
+    if (upper && lower) cp -= 32;
+    if (!upper && capital) cp += 32;
+    if (upper && cp == 0xFF) cp = 0x178;
+    if (!upper && cp == 0x178) cp = 0xFF;
+    AppendCodePoint(out, cp);
+  }
+  return out;
 }
 
 std::string MapCase(std::string s, char from, char to) {
@@ -102,6 +120,23 @@ void AddStringFunctions(TLibrary& lib) {
     if (a[0].I() < 0 || a[0].I() > 0x10FFFF) throw EScriptError(seOutOfRange, "Range check error");
     return a[0];
   });
+  lib.AddNative("function SameText(S1, S2: String): Boolean", [](TMachine&, TArgs& a) {
+    return Value::Int(AsciiSameText(a[0].S(), a[1].S()) ? 1 : 0);
+  });
+  lib.AddNative("function CompareText(S1, S2: String): Integer", [](TMachine&, TArgs& a) {
+    return Value::Int(AsciiCompareText(a[0].S(), a[1].S()));
+  });
+  lib.AddNative("function CompareStr(S1, S2: String): Integer",
+                [](TMachine&, TArgs& a) { return Value::Int(a[0].S().compare(a[1].S())); });
+  lib.AddNative("function AnsiUpperCase(S: String): String",
+                [](TMachine&, TArgs& a) { return Value::Str(LatinCase(a[0].S(), true)); });
+  lib.AddNative("function AnsiLowerCase(S: String): String",
+                [](TMachine&, TArgs& a) { return Value::Str(LatinCase(a[0].S(), false)); });
+  lib.AddNative("function ExtractFileName(FileName: String): String", [](TMachine&, TArgs& a) {
+    const std::string& s = a[0].S();
+    const std::size_t at = s.find_last_of("/\\:");
+    return Value::Str(at == std::string::npos ? s : s.substr(at + 1));
+  });
   lib.AddNative("function QuotedStr(S: String): String", [](TMachine&, TArgs& a) {
     std::string q = "'";
     for (const char c : a[0].S()) q += c == '\'' ? std::string("''") : std::string(1, c);
@@ -122,6 +157,30 @@ void AddNumberFunctions(TLibrary& lib) {
                 [](TMachine&, TArgs& a) { return Value::Float(std::trunc(a[0].F())); });
   lib.AddNative("function Frac(X: Double): Double",
                 [](TMachine&, TArgs& a) { return Value::Float(a[0].F() - std::trunc(a[0].F())); });
+  lib.AddNative(
+      "function IntToHex(Value: Int64; Digits: Integer): String", [](TMachine&, TArgs& a) {
+        return Value::Str(
+            IntToHex(a[0].I(), static_cast<int>(std::clamp<std::int64_t>(a[1].I(), 0, 32))));
+      });
+  lib.AddNative("function FormatFloat(Format: String; Value: Double): String",
+                [](TMachine&, TArgs& a) { return Value::Str(FormatFloat(a[0].S(), a[1].F())); });
+  lib.AddNative(
+      "function FloatToStrF(Value: Double; Format: TFloatFormat; Precision, Digits: Integer): "
+      "String",
+      [](TMachine&, TArgs& a) {
+        return Value::Str(FloatToStrF(a[0].F(), static_cast<TFloatFormat>(a[1].I()),
+                                      static_cast<int>(std::clamp<std::int64_t>(a[2].I(), 0, 64)),
+                                      static_cast<int>(std::clamp<std::int64_t>(a[3].I(), 0, 64))));
+      });
+  lib.AddNative(
+      "function StrToFloatDef(S: String; Default: Double): Double",
+      [](TMachine&, TArgs& a) { return Value::Float(StrToFloatDef(a[0].S(), a[1].F())); });
+  lib.AddNative("function Odd(X: Int64): Boolean",
+                [](TMachine&, TArgs& a) { return Value::Int(a[0].I() % 2 != 0 ? 1 : 0); });
+  lib.AddNative("function Sqrt(X: Double): Double", [](TMachine&, TArgs& a) {
+    if (a[0].F() < 0) throw EScriptError(seMathError, "Invalid floating point operation");
+    return Value::Float(std::sqrt(a[0].F()));
+  });
   lib.AddNative("function VarIsNull(V: Variant): Boolean",
                 [](TMachine&, TArgs& a) { return Value::Int(a[0].Vr().IsNull() ? 1 : 0); });
   lib.AddNative("function VarToStr(V: Variant): String",
@@ -142,15 +201,32 @@ void AddStandardLibrary(TLibrary& lib) {
   lib.AddConst("Null", &types::Variant, Value::Var(Variant::Null()));
   lib.AddConst("erCustomError", &types::Integer, Value::Int(seCustomError));
   const std::pair<const char*, TSpecial> specials[] = {
-      {"Length", TSpecial::Length}, {"SetLength", TSpecial::SetLength},
-      {"High", TSpecial::High},     {"Low", TSpecial::Low},
-      {"Inc", TSpecial::Inc},       {"Dec", TSpecial::Dec},
-      {"Ord", TSpecial::Ord},       {"Abs", TSpecial::Abs},
-      {"Format", TSpecial::Format}, {"RaiseException", TSpecial::RaiseException},
-      {"Break", TSpecial::Break},   {"Continue", TSpecial::Continue},
-      {"Exit", TSpecial::Exit},     {"Exception", TSpecial::ExceptionClass},
+      {"Length", TSpecial::Length},
+      {"SetLength", TSpecial::SetLength},
+      {"High", TSpecial::High},
+      {"Low", TSpecial::Low},
+      {"Inc", TSpecial::Inc},
+      {"Dec", TSpecial::Dec},
+      {"Ord", TSpecial::Ord},
+      {"Abs", TSpecial::Abs},
+      {"Format", TSpecial::Format},
+      {"RaiseException", TSpecial::RaiseException},
+      {"Break", TSpecial::Break},
+      {"Continue", TSpecial::Continue},
+      {"Exit", TSpecial::Exit},
+      {"Max", TSpecial::Max},
+      {"Min", TSpecial::Min},
+      {"Succ", TSpecial::Succ},
+      {"Pred", TSpecial::Pred},
+      {"Sqr", TSpecial::Sqr},
+      {"BoolToStr", TSpecial::BoolToStr},
+      {"StringReplace", TSpecial::StringReplace},
   };
   for (const auto& [name, special] : specials) lib.AddSpecial(name, special);
+  lib.AddSpecial("Exception", TSpecial::ExceptionClass, AddClasses(lib));
+  lib.AddConst("MaxInt", &types::Integer, Value::Int(2147483647));
+  lib.AddType("TReplaceFlag", "(rfReplaceAll, rfIgnoreCase)");
+  lib.AddType("TFloatFormat", "(ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency)");
   AddStringFunctions(lib);
   AddNumberFunctions(lib);
   AddDateFunctions(lib);

@@ -8,5 +8,7 @@ namespace imp::pascal {
 void AddStandardLibrary(TLibrary& lib);
 // Date and time functions (StdDates.cpp).
 void AddDateFunctions(TLibrary& lib);
+// TStringList and the Exception class (StdClasses.cpp); returns the Exception class.
+const TType* AddClasses(TLibrary& lib);
 
 }  // namespace imp::pascal

@@ -73,6 +73,15 @@ enum class SStmtKind {
 struct SStmt;
 using SStmtPtr = std::unique_ptr<SStmt>;
 
+// on [Var:] Class do Body
+struct SExceptHandler {
+  std::string Var;
+  TSourcePos VarPos;
+  std::string Class;
+  TSourcePos ClassPos;
+  SStmtPtr Body;
+};
+
 struct SCaseBranch {
   std::vector<SExprPtr> Labels;  // values or Range expressions
   SStmtPtr Body;
@@ -80,7 +89,7 @@ struct SCaseBranch {
 
 // Assign: A := B. Call: A. If: A, Body[0], Alt (0 or 1). While: A, Body[0].
 // Repeat: Body until A. For: A := B to/downto C do Body[0]. Case: A, Branches, Alt as else.
-// Try: Body, Alt as the finally or except part. Raise: A or none.
+// Try: Body, Alt as the finally or except part (with Handlers: the else part). Raise: A or none.
 struct SStmt {
   SStmtKind Kind = SStmtKind::Empty;
   TSourcePos Pos;
@@ -88,6 +97,7 @@ struct SStmt {
   bool Downto = false;
   std::vector<SStmtPtr> Body, Alt;
   std::vector<SCaseBranch> Branches;
+  std::vector<SExceptHandler> Handlers;
 };
 
 enum class SDeclKind { Const, Type, Var };

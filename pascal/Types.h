@@ -8,7 +8,20 @@
 
 namespace imp::pascal {
 
-enum class TTypeKind { Integer, Float, Boolean, Char, String, Variant, Enum, Record, Array };
+struct TClassInfo;
+
+enum class TTypeKind {
+  Integer,
+  Float,
+  Boolean,
+  Char,
+  String,
+  Variant,
+  Enum,
+  Record,
+  Array,
+  Object
+};
 enum class TIntKind { I8, U8, I16, U16, I32, U32, I64 };
 
 struct TType {
@@ -24,6 +37,7 @@ struct TType {
   std::vector<std::string> Elements;  // Enum
   std::vector<TField> Fields;         // Record
   const TType* Element = nullptr;     // Array
+  const TClassInfo* Class = nullptr;  // Object: a built-in class; values are object handles
 
   bool IsOrdinal() const {
     return Kind == TTypeKind::Integer || Kind == TTypeKind::Boolean || Kind == TTypeKind::Char ||
@@ -31,7 +45,9 @@ struct TType {
   }
   bool IsNumeric() const { return Kind == TTypeKind::Integer || Kind == TTypeKind::Float; }
   bool IsStringLike() const { return Kind == TTypeKind::String || Kind == TTypeKind::Char; }
-  bool IsScalar() const { return Kind != TTypeKind::Record && Kind != TTypeKind::Array; }
+  bool IsScalar() const {
+    return Kind != TTypeKind::Record && Kind != TTypeKind::Array && Kind != TTypeKind::Object;
+  }
   // Field index by name (letter case ignored), or -1.
   int FieldIndex(std::string_view name) const;
   std::int64_t Low() const;

@@ -9,7 +9,8 @@ Value DefaultValue(const TType* type) {
     case TTypeKind::Integer:
     case TTypeKind::Boolean:
     case TTypeKind::Char:
-    case TTypeKind::Enum: return Value::Int(0);
+    case TTypeKind::Enum:
+    case TTypeKind::Object: return Value::Int(0);
     case TTypeKind::Float: return Value::Float(0);
     case TTypeKind::String: return Value::Str({});
     case TTypeKind::Variant: return Value::Var({});

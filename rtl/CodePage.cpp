@@ -63,16 +63,23 @@ char OutputByte(char16_t unit) {
   return static_cast<char>(unit & 0xFF);
 }
 
-// Bytes for UTF-8 text: ASCII stands for itself (the common case goes without decoding),
-// put(out, cp) writes every other character, and a byte that starts none gives '?'.
+// The end of the run of ASCII bytes that starts at pos.
+std::size_t AsciiRun(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
+// Bytes for UTF-8 text: runs of ASCII are copied without decoding, put(out, cp) writes
+// every other character, and a byte that starts none gives '?'.
 template <typename Put>
 std::string MapCharacters(std::string_view text, const Put& put) {
   std::string out;
   out.reserve(text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
-    if (static_cast<unsigned char>(text[pos]) < 0x80) {
-      out += text[pos++];
+    if (const std::size_t run = AsciiRun(text, pos); run > pos) {
+      out.append(text, pos, run - pos);
+      pos = run;
       continue;
     }
     const char32_t cp = utf8::Decode(text, pos, utf8::TDecode::Strict);
@@ -95,9 +102,15 @@ bool IsValidUtf8(std::string_view text) { return utf8::IsValid(text, utf8::TDeco
 std::string AnsiToUtf8(std::string_view ansi) {
   std::string out;
   out.reserve(ansi.size());
-  for (const char c : ansi) {
-    const auto byte = static_cast<unsigned char>(c);
-    utf8::Append(out, (byte >= 0x80 && byte <= 0x9F) ? kCp1252High[byte - 0x80] : byte);
+  std::size_t pos = 0;
+  while (pos < ansi.size()) {
+    if (const std::size_t run = AsciiRun(ansi, pos); run > pos) {
+      out.append(ansi, pos, run - pos);
+      pos = run;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(ansi[pos++]);
+    utf8::Append(out, byte <= 0x9F ? kCp1252High[byte - 0x80] : byte);
   }
   return out;
 }

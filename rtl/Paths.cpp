@@ -189,7 +189,7 @@ void TAtomicFileWriter::Commit() {
 
 std::string IncludeTrailingPathDelimiter(std::string_view path) {
   std::string result(path);
-  if (result.empty() || result.back() != '/') result += '/';
+  if (!result.empty() && result.back() != '/') result += '/';
   return result;
 }
 

@@ -50,6 +50,8 @@ class TAtomicFileWriter {
 };
 
 // Delphi's helpers with '/' as the only delimiter.
+// The path with '/' appended when it is not empty and does not end in one (an empty path
+// stays empty: a name after it stays relative instead of landing in the root).
 std::string IncludeTrailingPathDelimiter(std::string_view path);
 // Up to and including the last '/'; "" when there is none.
 std::string ExtractFilePath(std::string_view path);

@@ -39,6 +39,20 @@ std::vector<TZULDACQuery*> Queries(const TComponent& module) {
   return queries;
 }
 
+// The text fields that the TRANSLATE section names ("all", or a list searched for each
+// lower-cased name) show the translation of their values.
+void HookTranslatedTexts(TDataSet& dataSet, const std::string& translateFields) {
+  if (translateFields.empty()) return;
+  for (int i = 0; i < dataSet.FieldCount(); ++i) {
+    TField* field = dataSet.Fields()[i];
+    if (field->DataType() != ftString && field->DataType() != ftWideString) continue;
+    if (translateFields != "all" &&
+        translateFields.find(AsciiLower(field->FieldName())) == std::string::npos)
+      continue;
+    field->OnGetText = [](const TField& f, bool) { return TranslateText(f.AsString()); };
+  }
+}
+
 }  // namespace
 
 void TReportDataModuleEx::ApplyOrderBy(TZULDACQuery& query) const {
@@ -103,6 +117,7 @@ void TReportDataModuleEx::OpenQuery(TZULDACQuery& query) {
     FTransaction->Commit();
     FTransaction->StartTransaction();
   }
+  if (!IsUnnamed(query)) HookTranslatedTexts(query, TRanslateFields);
   if (OnAfterExecuteQuery) OnAfterExecuteQuery(*this, query);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -138,6 +153,7 @@ void TReportDataModuleEx::RunClearTimeStatements() {
       if (OnBeforeExecuteQuery) OnBeforeExecuteQuery(*this, *query);
       query->Open();
       TranslateLabels(*query);
+      HookTranslatedTexts(*query, TRanslateFields);
       if (OnAfterExecuteQuery) OnAfterExecuteQuery(*this, *query);
     }
   } catch (const std::exception&) {

@@ -196,7 +196,18 @@ void FillConstArray(const TDataSet& data_set, TConstArray& values) {
   for (const TField* field : data_set.Fields()) {
     Variant& slot = values[i++];
     switch (SlotKind(field->DataType())) {
-      case TSlotKind::Text: slot = Variant(ShortString(field->AsString())); break;
+      case TSlotKind::Text: {
+        // The field's text as TField::AsString gives it, without copying it twice.
+        const Variant value = field->Value();
+        if (value.IsNull()) {
+          slot = Variant(std::string());
+        } else if (value.IsString()) {
+          slot = Variant(ShortString(value.RawString()));
+        } else {
+          slot = Variant(ShortString(value.AsString()));
+        }
+        break;
+      }
       case TSlotKind::Integer: slot = Variant(field->AsInteger()); break;
       case TSlotKind::Float: slot = Variant(field->AsFloat()); break;
       case TSlotKind::LargeInt: slot = Variant(field->AsLargeInt()); break;

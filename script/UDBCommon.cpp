@@ -75,7 +75,17 @@ bool SetTypedValue(TDACParam& param, std::string_view type, const std::string& t
       break;
     }
     case ftFloat: param.SetAsFloat(StrToFloatDef(text, 0)); break;
-    default: param.SetAsDate(ISOToDateTime(text)); break;
+    default: {
+      // A time of day (the dialog's time parameters) would be cut off by a date.
+      const TDateTime value = ISOToDateTime(text);
+      if (TimeOf(value) != 0) {
+        param.SetDataType(ftDateTime);
+        param.SetAsDateTime(value);
+      } else {
+        param.SetAsDate(value);
+      }
+      break;
+    }
   }
   return true;
 }

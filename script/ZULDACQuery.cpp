@@ -5,6 +5,7 @@
 
 #include "common/MessageUi.h"
 #include "common/TagSections.h"
+#include "common/WindowControl.h"
 #include "dac/DACDatabase.h"
 #include "dac/DACTransaction.h"
 #include "dac/ParamMarkers.h"
@@ -32,6 +33,12 @@ std::string MessageOf(const std::exception& e) { return e.what(); }
 }  // namespace
 
 TZULDACQuery::TZULDACQuery(TComponent* owner) : TDACQuery(owner) {}
+
+void TZULDACQuery::SetContainer(IWindowControl* container) {
+  if (container != nullptr && !container->AcceptsControls())
+    throw Exception("The component is not a container!");
+  FContainer = container;
+}
 
 TZULDACQuery::~TZULDACQuery() {
   CloseForDestroy();

@@ -15,6 +15,7 @@
 namespace imp {
 
 class TDACTransaction;
+class IWindowControl;
 
 enum TVisibleParams : std::uint8_t { prNew, prAll, prNone };
 
@@ -41,6 +42,11 @@ class TZULDACQuery : public TDACQuery {
 
   // Lines new-name=old-name of the temporary tables this query (or its scripts) made.
   const TStringList& TemporaryTableNames() const { return FTemporaryTableNames; }
+
+  // A control that accepts child controls, or none; anything else raises Exception
+  // "The component is not a container!" and keeps the old one.
+  IWindowControl* Container() const { return FContainer; }
+  void SetContainer(IWindowControl* container);
 
   bool AbortOnException = true;
   bool ShowExceptionMessages = true;
@@ -78,6 +84,7 @@ class TZULDACQuery : public TDACQuery {
   // While the sections run, Params() is the statement's own collection, so that the
   // master's values reach the statement being run.
   bool FRunning = false;
+  IWindowControl* FContainer = nullptr;  // not owned
 };
 
 }  // namespace imp

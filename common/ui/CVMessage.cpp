@@ -1,14 +1,20 @@
 #include "common/ui/CVMessage.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/Helpers.h"
 
@@ -16,9 +22,15 @@ namespace imp {
 
 namespace {
 
-constexpr int kBackHeight = 100;
+constexpr int kWidth = 404;
+constexpr int kIconSize = 48;
+constexpr int kBackMargin = 4;  // above and below the icon and the header
+// The header panel beside the header: left margin, icon, spacing, right margin.
+constexpr int kHeaderChrome = 6 + kIconSize + 20 + 6;
 constexpr int kBottomHeight = 34;
 constexpr int kMemoHeight = 150;
+// What a title bar needs beside its text: the window icon, three buttons and margins.
+constexpr int kTitleChrome = 120;
 const char* const kRule = "==============================";
 
 bool IsBlank(const std::string& s) {
@@ -48,7 +60,30 @@ const char* KindCaption(TMsgType type) {
   return "Error";
 }
 
+QRect AvailableGeometry(const QWidget& widget) {
+  const QScreen* screen = widget.screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// The advance of the widest run of text without blanks: a path must not break.
+int LongestWord(const QString& text, const QFont& font) {
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  for (const QString& word : text.split(blanks, Qt::SkipEmptyParts)) {
+    widest = std::max(widest, metrics.horizontalAdvance(word));
+  }
+  return widest;
+}
+
 }  // namespace
+
+int TitleWidth(const QString& title) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(title) + kTitleChrome;
+}
 
 TCVMessageFRM::TCVMessageFRM(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -60,11 +95,17 @@ TCVMessageFRM::TCVMessageFRM(QWidget* parent)
 
   back_panel_ = new QWidget(this);
   back_panel_->setObjectName("PNBack");
-  back_panel_->setFixedHeight(kBackHeight);
+  back_panel_->setFixedHeight(back_height_);
   icon_ = new QLabel(back_panel_);
   icon_->setObjectName("ImageIcon");
-  icon_->setFixedSize(48, 48);
-  header_label_ = new QLabel(back_panel_);
+  icon_->setFixedSize(kIconSize, kIconSize);
+  // A header taller than the screen allows scrolls instead of being cut.
+  header_area_ = new QScrollArea(back_panel_);
+  header_area_->setObjectName("LBMsgArea");
+  header_area_->setFrameShape(QFrame::NoFrame);
+  header_area_->setWidgetResizable(true);
+  header_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  header_label_ = new QLabel(header_area_);
   header_label_->setObjectName("LBMsg");
   header_label_->setWordWrap(true);
   header_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -73,11 +114,12 @@ TCVMessageFRM::TCVMessageFRM(QWidget* parent)
   large.setPixelSize(16);
   large.setBold(true);
   header_label_->setFont(large);
+  header_area_->setWidget(header_label_);
   auto* back_layout = new QHBoxLayout(back_panel_);
-  back_layout->setContentsMargins(6, 4, 6, 4);
+  back_layout->setContentsMargins(6, kBackMargin, 6, kBackMargin);
   back_layout->setSpacing(20);
   back_layout->addWidget(icon_, 0, Qt::AlignTop);
-  back_layout->addWidget(header_label_, 1);
+  back_layout->addWidget(header_area_, 1);
 
   memo_ = new QPlainTextEdit(this);
   memo_->setObjectName("MemoMsg");
@@ -90,9 +132,12 @@ TCVMessageFRM::TCVMessageFRM(QWidget* parent)
   ok_ = new QPushButton(Tr("&OK"), bottom_panel_);
   ok_->setObjectName("BTNOk");
   ok_->setFixedSize(75, 25);
+  // Enter presses OK wherever the focus is, also after the detail button was used.
+  ok_->setDefault(true);
   more_ = new QPushButton(Tr("Detail") + " >>", bottom_panel_);
   more_->setObjectName("BTNMore");
   more_->setFixedSize(75, 25);
+  more_->setAutoDefault(false);
   auto* bottom_layout = new QHBoxLayout(bottom_panel_);
   bottom_layout->setContentsMargins(0, 5, 8, 4);
   bottom_layout->setSpacing(6);
@@ -106,7 +151,7 @@ TCVMessageFRM::TCVMessageFRM(QWidget* parent)
   layout->addWidget(back_panel_);
   layout->addWidget(memo_, 1);
   layout->addWidget(bottom_panel_);
-  resize(404, 294);
+  resize(kWidth, 294);
 
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(more_, &QPushButton::clicked, this, [this] { ToggleDetail(); });
@@ -127,7 +172,10 @@ void TCVMessageFRM::Prepare(const std::string& caption, const std::string& heade
   if (!IsBlank(caption)) setWindowTitle(QString::fromStdString(caption));
   std::string shown = header;
   if (IsBlank(header)) shown = e != nullptr ? e->what() : detail;
-  header_label_->setText(QString::fromStdString(shown));
+  // Line breaks that end the message would only add blank lines below the header.
+  QString header_text = QString::fromStdString(shown);
+  while (header_text.endsWith('\n') || header_text.endsWith('\r')) header_text.chop(1);
+  header_label_->setText(header_text);
 
   QStringList lines{kRule};
   if (type_ == TMsgType::mtError && e != nullptr) {
@@ -164,6 +212,7 @@ void TCVMessageFRM::showEvent(QShowEvent* event) {
   const QString app = QGuiApplication::applicationDisplayName();
   const QString caption = windowTitle().trimmed();
   setWindowTitle(caption.isEmpty() ? app : app + " - " + windowTitle());
+  FitToText();
   // The dialog always opens with the detail area closed.
   detail_open_ = true;
   memo_->show();
@@ -175,12 +224,32 @@ void TCVMessageFRM::showEvent(QShowEvent* event) {
   raise();
 }
 
+void TCVMessageFRM::FitToText() {
+  const QRect screen = AvailableGeometry(*this);
+  const QString header = header_label_->text();
+  // Wide enough for the longest word of the header and for the title, within the screen.
+  const int widest = std::max(kWidth, screen.width() * 4 / 5);
+  const int words = LongestWord(header, header_label_->font()) + kHeaderChrome + 4;
+  const int width = std::min(std::max({kWidth, words, TitleWidth(windowTitle())}), widest);
+  // As high as the header needs beside the icon, up to half the screen; beyond, it scrolls.
+  const int text = header_label_->heightForWidth(width - kHeaderChrome);
+  const int needed = std::max(kIconSize, text) + 2 * kBackMargin;
+  const bool scrolls = needed > screen.height() / 2;
+  header_area_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded
+                                                   : Qt::ScrollBarAlwaysOff);
+  back_height_ = scrolls ? screen.height() / 2 : needed;
+  back_panel_->setFixedHeight(back_height_);
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  resize(width, height());
+}
+
 void TCVMessageFRM::ToggleDetail() {
   if (detail_open_) {
     detail_open_ = false;
     memo_->hide();
     more_->setText("&" + Tr("Detail") + " >>>");
-    setFixedSize(width(), kBackHeight + kBottomHeight);
+    setFixedSize(width(), back_height_ + kBottomHeight);
     return;
   }
   detail_open_ = true;
@@ -189,7 +258,7 @@ void TCVMessageFRM::ToggleDetail() {
   more_->setText("&" + Tr("Simple") + " <<<");
   memo_->setMinimumHeight(kMemoHeight);
   memo_->show();
-  resize(width(), kBackHeight + kMemoHeight + kBottomHeight);
+  resize(width(), back_height_ + kMemoHeight + kBottomHeight);
   memo_->setMinimumHeight(0);
 }
 
@@ -210,12 +279,19 @@ void TQtMessageUi::ShowCVMessage(TMsgType type, const std::string& caption,
   ShowCVMessageDialog(type, caption, header, detail, e);
 }
 
-void TQtMessageUi::MessageBox(TMsgType type, const std::string& caption, const std::string& text) {
+void TQtMessageUi::MessageBox(TMsgType type, const std::string& caption, const std::string& text,
+                              const std::string& detail) {
   const QMessageBox::Icon icon = type == TMsgType::mtInfo      ? QMessageBox::Information
                                  : type == TMsgType::mtWarning ? QMessageBox::Warning
                                                                : QMessageBox::Critical;
   QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
                   QMessageBox::Ok, QApplication::activeWindow());
+  if (!detail.empty()) box.setDetailedText(QString::fromStdString(detail));
+  // The box sizes itself to its text only; a row as wide as the title keeps the title whole.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(TitleWidth(box.windowTitle()), 0, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   box.exec();
 }
 

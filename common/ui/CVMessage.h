@@ -3,6 +3,7 @@
 // large print and a detail area opened and closed by a button; ShowCVMessageDialog shows one
 // message and never raises. TQtMessageUi installs it (and plain message boxes) for core code.
 #include <QDialog>
+#include <QString>
 #include <exception>
 #include <string>
 
@@ -11,9 +12,13 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 namespace imp {
+
+// The width a window needs for its title to show whole beside the title bar's buttons.
+int TitleWidth(const QString& title);
 
 class TCVMessageFRM : public QDialog {
   Q_OBJECT
@@ -41,8 +46,13 @@ class TCVMessageFRM : public QDialog {
   void reject() override { accept(); }
 
  private:
+  // Sizes the window to its header and title: no word cut, no blank band, nothing clipped.
+  void FitToText();
+
+  int back_height_ = 100;
   QWidget* back_panel_;
   QLabel* icon_;
+  QScrollArea* header_area_;
   QLabel* header_label_;
   QPlainTextEdit* memo_;
   QWidget* bottom_panel_;
@@ -61,7 +71,9 @@ class TQtMessageUi : public IMessageUi {
  public:
   void ShowCVMessage(TMsgType type, const std::string& caption, const std::string& header,
                      const std::string& detail, const std::exception* e) override;
-  void MessageBox(TMsgType type, const std::string& caption, const std::string& text) override;
+  // A QMessageBox; a detail text goes to its detail part.
+  void MessageBox(TMsgType type, const std::string& caption, const std::string& text,
+                  const std::string& detail) override;
 };
 
 }  // namespace imp

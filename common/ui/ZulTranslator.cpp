@@ -55,6 +55,8 @@ constexpr TPropertyMap kTextProperties[] = {
 
 // A page of a tab widget: its Caption is the tab's text.
 QTabWidget* TabOfPage(QObject* object) {
+  // The stacked widget also owns its layout, which is no page.
+  if (!object->isWidgetType()) return nullptr;
   QObject* stack = object->parent();
   if (stack == nullptr || qobject_cast<QStackedWidget*>(stack) == nullptr) return nullptr;
   return qobject_cast<QTabWidget*>(stack->parent());

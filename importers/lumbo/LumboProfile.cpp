@@ -1,5 +1,7 @@
 #include "importers/lumbo/LumboProfile.h"
 
+#include <string_view>
+
 #include "importers/lumbo/scripts/LumbexScripts.h"
 #include "importers/lumbo/scripts/LumboraScripts.h"
 
@@ -17,8 +19,12 @@ const TProgramProfile& LumboProfile() {
     p.RunProfile.ConnectionSections = {"ODBCFirebird", "ODBCMSSQL"};
     p.RunProfile.QuoteGroupColumns = false;
     p.RunProfile.CopyDriverKind = false;
-    p.ScriptLists = {{"IMP_ScriptsList", "Lumbora", EmbeddedScriptsOf(lumbora::EmbeddedScripts())},
-                     {"LumbexScript", "Lumbex", EmbeddedScriptsOf(lumbex::EmbeddedScripts())}};
+    // The scripts that prepare and fill work tables run their text as one statement.
+    const auto whole_texts = {std::string_view("lumbo_params"), std::string_view("lumbora_family"),
+                              std::string_view("lumbo_product")};
+    p.ScriptLists = {
+        {"IMP_ScriptsList", "Lumbora", EmbeddedScriptsOf(lumbora::EmbeddedScripts(), whole_texts)},
+        {"LumbexScript", "Lumbex", EmbeddedScriptsOf(lumbex::EmbeddedScripts(), whole_texts)}};
     p.TestButtonLeft = 249;
     p.TestButtonTop = 206;
     p.ExportButtonLeft = 341;

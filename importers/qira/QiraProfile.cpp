@@ -12,7 +12,10 @@ const TProgramProfile& QiraProfile() {
     p.DatabaseKinds = {"Firebird", "SQL Server", "Oracle", "PostgresSQL"};
     p.ForcedKind = 3;
     p.ConnectionSections = {"ODBCFirebird", "ODBCMSSQL", "ODBCORACLE", "ODBCPOSTGRESQL"};
-    p.ScriptLists = {{"IMP_ScriptsList", "", EmbeddedScriptsOf(EmbeddedScripts())}};
+    // The scripts that prepare and fill work tables run their text as one statement.
+    p.ScriptLists = {
+        {"IMP_ScriptsList", "",
+         EmbeddedScriptsOf(EmbeddedScripts(), {"qira_params", "qira_family", "qira_product"})}};
     return p;
   }();
   return profile;

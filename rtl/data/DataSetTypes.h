@@ -4,6 +4,7 @@
 // are shared immutable byte buffers.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "rtl/Variant.h"
@@ -77,5 +78,7 @@ using TFilterRecordEvent = std::function<void(TDataSet*, bool& accept)>;
 class EDatabaseError;
 using TDataSetErrorEvent = std::function<void(TDataSet*, EDatabaseError& error, TDataAction&)>;
 using TFieldNotifyEvent = std::function<void(TField*)>;
+// The text a field shows (display_text) or edits; replaces AsString there when set.
+using TFieldGetTextEvent = std::function<std::string(const TField& sender, bool display_text)>;
 
 }  // namespace imp

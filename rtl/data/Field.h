@@ -101,6 +101,11 @@ class TField : public TComponent {
   virtual void SetAsBytes(TBlob value);
 
   TFieldNotifyEvent OnChange;
+  TFieldGetTextEvent OnGetText;
+  // The value as views show it (DisplayText) and edit it (Text): OnGetText's text when it
+  // is set, else AsString. Writers read AsString and are not affected.
+  std::string DisplayText() const { return OnGetText ? OnGetText(*this, true) : AsString(); }
+  std::string Text() const { return OnGetText ? OnGetText(*this, false) : AsString(); }
 
   // Lookup fields: KeyFields of this data set looked up in LookupKeyFields of
   // LookupDataSet, giving LookupResultField; with LookupCache through LookupList.

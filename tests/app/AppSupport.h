@@ -16,7 +16,7 @@
 
 namespace imp::apptest {
 
-inline const std::filesystem::path kRoot = IMP_SOURCE_ROOT;
+inline const std::filesystem::path kRoot = std::filesystem::path(IMP_SOURCE_DIR);
 
 // Deployment defaults as the installation gives them.
 inline constexpr const char* kDefaults =

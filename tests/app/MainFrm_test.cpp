@@ -5,11 +5,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDesktopServices>
+#include <QFocusEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -18,6 +23,7 @@
 
 #include "common/Settings.h"
 #include "export/ExportScriptInterface.h"
+#include "export/SQLList.h"
 #include "export/Shell.h"
 #include "importers/qira/QiraProfile.h"
 #include "rtl/Paths.h"
@@ -120,6 +126,74 @@ TEST(MainFrm, ShowsTheFormWithCaptionAndForcedKindWithoutConnecting) {
   EXPECT_EQ(Find<QPushButton>(window, "BTN_TestDBOrigem")->toolTip(), "Test connection");
   EXPECT_FALSE(Find<QTabWidget>(window, "PageControl")->isVisible());
   EXPECT_EQ(window.size(), QSize(434, 242));
+  EXPECT_EQ(Find<QGroupBox>(window, "GB_Database")->geometry(), QRect(4, 2, 426, 145));
+  // The window keeps its size: its title bar is chosen and offers no maximize button.
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::CustomizeWindowHint));
+  EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+}
+
+TEST(MainFrm, ScriptListItemsCarryNameDescriptionAndSeparator) {
+  const apptest::TAppSettings settings("");
+  const TMainFrm window(qira::QiraProfile());
+  ASSERT_EQ(window.ScriptLists().size(), 1u);
+  const TSQLList& list = *window.ScriptLists()[0];
+  EXPECT_EQ(list.Name(), "IMP_ScriptsList");
+  struct Item {
+    const char* name;
+    char separator;
+  };
+  // The scripts that prepare work tables run as one statement.
+  const Item items[] = {{"qira_params", '\0'},   {"qira_family", '\0'}, {"qira_product", '\0'},
+                        {"qira_employee", ';'},  {"qira_client", ';'},  {"qira_happyhours", ';'},
+                        {"qira_productaut", ';'}};
+  ASSERT_EQ(list.SQLList().Count(), 7);
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(items[i].name);
+    const TListItem& item = list.SQLList().GetItem(i);
+    EXPECT_EQ(item.Name, items[i].name);
+    EXPECT_EQ(item.Description, items[i].name);
+    EXPECT_EQ(item.GetDisplayName(), items[i].name);
+    EXPECT_EQ(item.SQLSeparator, items[i].separator);
+    EXPECT_FALSE(item.BreakOnException);
+    EXPECT_EQ(item.DefaultAction, acComint);
+    EXPECT_GT(item.SQL().Count(), 0);
+  }
+}
+
+// Records the cursor while a script file is opened.
+class TOpenProbe : public QObject {
+  Q_OBJECT
+
+ public:
+  TOpenProbe() { QDesktopServices::setUrlHandler("file", this, "Open"); }
+  ~TOpenProbe() override { QDesktopServices::unsetUrlHandler("file"); }
+  TOpenProbe(const TOpenProbe&) = delete;
+  TOpenProbe& operator=(const TOpenProbe&) = delete;
+
+  QString path;
+  bool wait_cursor = false;
+
+ public slots:
+  void Open(const QUrl& url) {
+    path = url.toLocalFile();
+    wait_cursor = QApplication::overrideCursor() != nullptr &&
+                  QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+  }
+};
+
+TEST(MainFrm, DoubleClickedScriptFileOpensUnderTheWaitCursor) {
+  const apptest::TAppSettings settings("");
+  TMainFrm window(qira::QiraProfile());
+  window.show();
+  auto* scripts = Find<QListWidget>(window, "Scripts");
+  auto* item = new QListWidgetItem(QStringLiteral("stock.etl"), scripts);
+  const TOpenProbe probe;
+  emit scripts->itemDoubleClicked(item);
+  EXPECT_EQ(probe.path.toStdString(),
+            IncludeTrailingPathDelimiter(window.ScriptsDir()) + "stock.etl");
+  EXPECT_TRUE(probe.wait_cursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(MainFrm, ClosingWritesTheSourceDatabaseAndExportDirectoryBack) {
@@ -150,10 +224,11 @@ TEST(MainFrm, TestButtonAnswersSuccessOrConnectionError) {
     const char* name;
     std::string database;
     const char* answer;
+    const char* reason;  // in the detail part
   };
-  const Case cases[] = {
-      {"reachable database", pg.database, "Success!"},
-      {"missing database", "imp_no_such_database", "Error connection to database!"}};
+  const Case cases[] = {{"reachable database", pg.database, "Success!", ""},
+                        {"missing database", "imp_no_such_database",
+                         "Error connection to database!", "imp_no_such_database"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     settings.ui.Messages.clear();
@@ -166,7 +241,43 @@ TEST(MainFrm, TestButtonAnswersSuccessOrConnectionError) {
     EXPECT_EQ(box.Type, TMsgType::mtInfo);
     EXPECT_EQ(box.Caption, "Information");
     EXPECT_EQ(box.Header, c.answer);
+    if (*c.reason == '\0') {
+      EXPECT_EQ(box.Detail, "");
+    } else {
+      EXPECT_NE(box.Detail.find(c.reason), std::string::npos) << box.Detail;
+    }
   }
+}
+
+TEST(MainFrm, ExportAgainstAnUnreachableDatabaseShowsTheErrorAndChangesNothing) {
+  IMP_REQUIRE_PG(pg);
+  const testing::TTempDir output;
+  apptest::TAppSettings settings(
+      apptest::PgSection(pg) + "[DATABASE]\nSERVER=" + pg.host +
+      "\nDATABASE=imp_no_such_database\n[DIRECTORY]\nOUTPUT=" + output.Path().string() + "\n");
+  TMainFrm window(qira::QiraProfile());
+  window.show();
+  ASSERT_EQ(settings.ui.Messages.size(), 1u);
+  const std::string start_error = settings.ui.Messages[0].ExceptionMessage;
+  settings.ui.Messages.clear();
+  SetText(window, "OutputDir", (output.Path() / "elsewhere").string());
+  SetDate(window, "DataIni", 2024, 3, 1);
+  SetDate(window, "DataFim", 2024, 3, 7);
+  const std::string stored = ReadFile(settings.SettingsFile());
+
+  Click(window, "BTNExport");
+
+  // The same error as at start-up, and nothing saved, written or moved on.
+  ASSERT_EQ(settings.ui.Messages.size(), 1u);
+  EXPECT_EQ(settings.ui.Messages[0].Type, TMsgType::mtError);
+  EXPECT_EQ(settings.ui.Messages[0].ExceptionMessage, start_error);
+  EXPECT_NE(start_error.find("imp_no_such_database"), std::string::npos) << start_error;
+  EXPECT_EQ(ReadFile(settings.SettingsFile()), stored);
+  EXPECT_TRUE(std::filesystem::is_empty(output.Path()));
+  EXPECT_EQ(Date(window, "DataIni"), QDate(2024, 3, 1));
+  EXPECT_EQ(Date(window, "DataFim"), QDate(2024, 3, 7));
+  EXPECT_TRUE(Find<QPushButton>(window, "BTNExport")->isEnabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // Records the window's state while the export runs: the script list starts the program to
@@ -274,7 +385,15 @@ TEST(MainFrm, FailedExportShowsTheErrorAndKeepsTheDates) {
   TMainFrm window(qira::QiraProfile());
   window.show();
   ASSERT_NE(window.ExportScriptInterface(), nullptr);
-  // A log type the list does not hold reaches the run as none.
+  // A log type the list does not hold reaches the run as none, also when the list is left.
+  EXPECT_EQ(window.ExportScriptInterface()->LogType, 0);
+  auto* log_type = Find<QComboBox>(window, "CLogType");
+  log_type->setCurrentIndex(2);
+  QFocusEvent leave(QEvent::FocusOut);
+  QApplication::sendEvent(log_type, &leave);
+  EXPECT_EQ(window.ExportScriptInterface()->LogType, 2);
+  log_type->setCurrentIndex(-1);
+  QApplication::sendEvent(log_type, &leave);
   EXPECT_EQ(window.ExportScriptInterface()->LogType, 0);
   SetDate(window, "DataIni", 2024, 3, 1);
   SetDate(window, "DataFim", 2024, 3, 1);
@@ -291,3 +410,5 @@ TEST(MainFrm, FailedExportShowsTheErrorAndKeepsTheDates) {
 
 }  // namespace
 }  // namespace imp
+
+#include "MainFrm_test.moc"

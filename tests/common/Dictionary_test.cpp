@@ -198,14 +198,17 @@ TEST(DictionaryRegistry, LaterRegisteredDictionariesWin) {
 }
 
 TEST(DictionaryRegistry, OnlyDictionaryExcludedReturnsTheText) {
-  if (DictionaryRegistry()->Count() != 0) GTEST_SKIP() << "other dictionaries registered";
+  // A registry of its own, whatever else the process registered.
   OnFreshThread([] {
     TZulDictionary only("only");
     only.SetLanguage("PT");
     only.LoadTranslations(kDictionary);
-    EXPECT_EQ(TranslateTextExcept("Detail", &only), "Detail");
+    TZulDictionaries registry;
+    registry.RegisterDictionary(&only);
+    EXPECT_EQ(registry.GetTranslated("Detail", &only), "Detail");
     EXPECT_EQ(ThreadTranslationLanguage(), "");  // returned before fixing the language
-    EXPECT_EQ(TranslateText("Detail"), "Detalhe");
+    EXPECT_EQ(registry.GetTranslated("Detail", nullptr), "Detalhe");
+    registry.UnregisterDictionary(&only);
   });
 }
 
@@ -222,6 +225,27 @@ TEST(DictionaryRegistry, RefreshReloadsActiveDictionaries) {
   EXPECT_EQ(d.Translate("A", ""), "1");
   DictionaryRegistry()->Refresh();
   EXPECT_EQ(d.Translate("A", ""), "2");
+}
+
+TEST(ZulDictionary, LoadedChainsTheFormsCreationHandlerOnce) {
+  const void* sender = nullptr;
+  int calls = 0;
+  TZulDictionary::TNotifyEvent formOnCreate = [&](const void* s) {
+    sender = s;
+    ++calls;
+  };
+  TZulDictionary d;
+  d.Loaded(formOnCreate);
+  d.Loaded(formOnCreate);
+  formOnCreate(nullptr);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(sender, &d);
+
+  TZulDictionary::TNotifyEvent none;
+  TZulDictionary empty;
+  empty.Loaded(none);
+  none(nullptr);  // the form had no handler: nothing to call
+  EXPECT_FALSE(empty.FormOnCreate);
 }
 
 TEST(DictionaryRegistry, FreeNotificationRunsOnDestruction) {

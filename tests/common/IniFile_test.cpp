@@ -93,8 +93,10 @@ TEST(IniFile, ReadsAFileThatIsNotUtf8AsWindows1252AndWritesUtf8) {
   ini.UpdateFile();
   EXPECT_EQ(ReadText(path),
             "[DIRECTORY]\r\nOUTPUT=C:\\Exporta\xC3\xA7\xC3\xA3o\r\nSIGN=\xE2\x82\xAC\r\nNEW=1\r\n");
-  // A UTF-8 file stays as it is.
+  // A UTF-8 file stays as it is; a byte-order mark does not make stray bytes UTF-8.
   WriteText(path, "[A]\nx=\xC3\xA7\n");
+  EXPECT_EQ(TIniFile(path).ReadString("A", "x", ""), "\xC3\xA7");
+  WriteText(path, "\xEF\xBB\xBF[A]\nx=\xE7\n");
   EXPECT_EQ(TIniFile(path).ReadString("A", "x", ""), "\xC3\xA7");
 }
 

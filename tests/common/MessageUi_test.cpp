@@ -16,7 +16,7 @@ class TThrowingUi : public IMessageUi {
                      const std::exception*) override {
     throw std::runtime_error("window failed");
   }
-  void MessageBox(TMsgType, const std::string&, const std::string&) override {
+  void MessageBox(TMsgType, const std::string&, const std::string&, const std::string&) override {
     throw EDatabaseError("window failed");
   }
 };

@@ -51,5 +51,18 @@ TEST(DACQuery, WithoutDatabaseOrTransactionThereIsNoConnection) {
   }
 }
 
+TEST(DACQuery, ParamCountCountsWithoutConnecting) {
+  IMP_REQUIRE_PG(pg);
+  TPgDatabase db(pg);
+  TDACQuery query;
+  query.Setup(&*db, nullptr, "select 1");
+  query.Open();
+  query.Close();
+  db->Close();
+  query.SetSQL("select :a, :b, ':c' where :a = 1");
+  EXPECT_EQ(query.ParamCount(), 3);
+  EXPECT_FALSE(db->Connected());
+}
+
 }  // namespace
 }  // namespace imp

@@ -132,6 +132,42 @@ TEST(DACDatabase, TableRulesApplyOnceAndABrokenTableFailsTheConnect) {
   EXPECT_EQ(db->DefaultDriver(), drvtUnspecified);
 }
 
+TEST(DACDatabase, BadRuleRowFailsTheConnectUntilTheRowIsFixed) {
+  IMP_REQUIRE_PG(pg);
+  const TScratchDatabase scratch(pg, "imp_dacdb_badrule");
+  {
+    TPgDatabase setup(pg);
+    setup->DatabaseName = scratch.Name();
+    setup->Open();
+    RunSQL(*setup, "create table SYS_SQLTRANSFORMATION (pattern varchar(80), dest varchar(80))");
+    RunSQL(*setup, "insert into SYS_SQLTRANSFORMATION values ('imp_badrule_alias', '42')");
+    RunSQL(*setup, "insert into SYS_SQLTRANSFORMATION values ('', 'x')");
+  }
+  TPgDatabase db(pg);
+  db->DatabaseName = scratch.Name();
+  try {
+    db->Open();
+    FAIL() << "connected";
+  } catch (const ERegExpr& e) {
+    EXPECT_STREQ(e.what(),
+                 "Dialect rule 2 of SYS_SQLTRANSFORMATION is invalid: Invalid regular "
+                 "expression \"\": the pattern is empty");
+  }
+  EXPECT_FALSE(db->Connected());
+  {
+    testenv::PgAddress plain = pg;  // a bare connection reads no rules
+    plain.database = scratch.Name();
+    RunSQL(*pgtest::PgConnect(plain),
+           "update SYS_SQLTRANSFORMATION set pattern = 'imp_badrule_other' where pattern = ''");
+  }
+  db->Open();
+  EXPECT_EQ(Scalar(*db, "select imp_badrule_alias"), "42");
+  RunSQL(*db, "delete from SYS_SQLTRANSFORMATION");
+  db->Close();
+  db->Open();
+  EXPECT_EQ(CountRules("imp_badrule_alias"), 0);
+}
+
 TEST(DACDatabase, FieldListsComeFromTheCatalogWithTheirKeys) {
   IMP_REQUIRE_PG(pg);
   TPgDatabase db(pg);

@@ -18,6 +18,8 @@ struct TDriverLog {
   std::vector<std::string> connectStrings;
   std::vector<std::pair<SQLINTEGER, SQLLEN>> attributes;
   bool failConnect = false;
+  bool autoCommit = true;  // one state for all: the fake hands out one connection handle
+  std::vector<SQLSMALLINT> endings;
 };
 TDriverLog& Log() {
   static TDriverLog log;
@@ -43,6 +45,16 @@ SQLRETURN GetInfo(SQLHDBC, SQLUSMALLINT info, SQLPOINTER value, SQLSMALLINT, SQL
 }
 SQLRETURN SetConnectAttr(SQLHDBC, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
   Log().attributes.emplace_back(attribute, reinterpret_cast<SQLLEN>(value));
+  if (attribute == SQL_ATTR_AUTOCOMMIT)
+    Log().autoCommit = reinterpret_cast<SQLULEN>(value) == SQL_AUTOCOMMIT_ON;
+  return SQL_SUCCESS;
+}
+SQLRETURN GetConnectAttr(SQLHDBC, SQLINTEGER, SQLPOINTER value, SQLINTEGER, SQLINTEGER*) {
+  *static_cast<SQLUINTEGER*>(value) = Log().autoCommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+  return SQL_SUCCESS;
+}
+SQLRETURN EndTran(SQLSMALLINT, SQLHANDLE, SQLSMALLINT completion) {
+  Log().endings.push_back(completion);
   return SQL_SUCCESS;
 }
 SQLRETURN Tables(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
@@ -65,6 +77,8 @@ class DACPool : public ::testing::Test {
     t.SQLDriverConnect = DriverConnect;
     t.SQLGetInfo = GetInfo;
     t.SQLSetConnectAttr = SetConnectAttr;
+    t.SQLGetConnectAttr = GetConnectAttr;
+    t.SQLEndTran = EndTran;
     t.SQLTables = Tables;
     return t;
   }
@@ -171,6 +185,29 @@ TEST_F(DACPool, NewConnectionsNeedAConnectedOwner) {
   db.Pool().CloseConnection(db.Pool().GetConnection(nullptr));
   db.Pool().GetConnection(nullptr);  // reused: no new connection
   EXPECT_EQ(events, 1);
+}
+
+TEST_F(DACPool, AThrowingNewConnectionHandlerFreesItsSlot) {
+  db.OnNewConnection = [](TODBCConnection&) { throw EDatabaseError("refused"); };
+  db.Open();
+  EXPECT_THROW(db.Pool().GetConnection(nullptr), EDatabaseError);
+  EXPECT_EQ(db.Pool().Count(), 0);
+  db.OnNewConnection = nullptr;
+  db.Pool().GetConnection(nullptr);
+  EXPECT_EQ(db.Pool().Count(), 1);
+}
+
+TEST_F(DACPool, FailedStatisticsRollBackTheSecondConnectionBeforeItGoesBack) {
+  db.Open();
+  TDACTransaction transaction;
+  transaction.SetDefaultDatabase(&db);
+  transaction.StartTransaction();
+  // The monitoring columns are missing from the scripted result: reading them fails.
+  fake::State().columns = {{"CURRENT_TRANSACTION", SQL_INTEGER, 10}};
+  fake::State().rows = {{std::string(4, '\0')}};
+  Log().endings.clear();
+  EXPECT_THROW(transaction.Statistics(), EDatabaseError);
+  EXPECT_EQ(Log().endings, std::vector<SQLSMALLINT>{SQL_ROLLBACK});
 }
 
 }  // namespace

@@ -244,18 +244,22 @@ TEST(DialectRules, RejectedPatternsAndRunawayMatchesRaise) {
     const char* pattern;
     const char* input;
     const char* message;
+    int count;
   };
   const Case cases[] = {
-      {"empty pattern", "", "abc", "Invalid regular expression \"\": the pattern is empty"},
+      {"empty pattern", "", "abc", "Invalid regular expression \"\": the pattern is empty", 1},
       {"unbalanced", "(a", "abc",
-       "Invalid regular expression \"(a\": missing closing parenthesis at offset 2"},
+       "Invalid regular expression \"(a\": missing closing parenthesis at offset 2", 1},
       {"catastrophic backtracking", "(a+)+$", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!",
-       "Regular expression \"(a+)+$\" failed: match limit exceeded"},
+       "Regular expression \"(a+)+$\" failed: match limit exceeded", 1},
+      // Each pass inserts at every position: the text triples until the bound stops it.
+      {"empty match repeated", "x*", "select 1",
+       "Regular expression \"x*\" makes the statement grow without bound", 13},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      (void)ApplyDialectRule(c.pattern, c.input, "x", 1, true);
+      (void)ApplyDialectRule(c.pattern, c.input, "ab", c.count, true);
       ADD_FAILURE() << "nothing raised";
     } catch (const ERegExpr& e) {
       EXPECT_STREQ(e.what(), c.message);
@@ -264,11 +268,35 @@ TEST(DialectRules, RejectedPatternsAndRunawayMatchesRaise) {
   }
 }
 
-TEST(DialectRules, BadRegisteredPatternFailsThePrepareOfItsKind) {
-  AddDialectRule(drvtInformix, "(", "x", 1);
+TEST(DialectRules, BadPatternIsRefusedAtRegistrationAndLaterPreparesWork) {
+  for (const char* pattern : {"(", ""}) {
+    SCOPED_TRACE(pattern);
+    EXPECT_THROW(AddDialectRule(drvtInformix, pattern, "x", 1), ERegExpr);
+  }
   const RulesSwitch on(true);
-  EXPECT_THROW((void)ConvertParamMarkers("select 1", drvtInformix, true), ERegExpr);
-  EXPECT_EQ(Rewrite("select 1", drvtGupta), "select 1");
+  EXPECT_EQ(Rewrite("select 1", drvtInformix), "select 1");
+}
+
+TEST(DialectRules, TableRowsReplaceWhatTheSameDatabaseRegisteredBefore) {
+  const int database = 0;
+  const RulesSwitch on(true);
+  ReplaceTableDialectRules(drvtGupta, &database, "T",
+                           {{"imp_old_name", "imp_new"}, {"imp_kept", "imp_k"}});
+  EXPECT_EQ(Rewrite("select imp_old_name, imp_kept", drvtGupta), "select imp_new, imp_k");
+  try {
+    ReplaceTableDialectRules(drvtGupta, &database, "T", {{"imp_kept", "imp_k"}, {"(", "x"}});
+    ADD_FAILURE() << "nothing raised";
+  } catch (const ERegExpr& e) {
+    EXPECT_STREQ(e.what(),
+                 "Dialect rule 2 of T is invalid: Invalid regular expression \"(\": missing "
+                 "closing parenthesis at offset 1");
+  }
+  // The failed registration changed nothing; the corrected table replaces the old rows.
+  EXPECT_EQ(Rewrite("select imp_old_name", drvtGupta), "select imp_new");
+  ReplaceTableDialectRules(drvtGupta, &database, "T", {{"imp_kept", "imp_k2"}});
+  EXPECT_EQ(Rewrite("select imp_old_name, imp_kept", drvtGupta), "select imp_old_name, imp_k2");
+  ReplaceTableDialectRules(drvtGupta, &database, "T", {});
+  EXPECT_EQ(Rewrite("select imp_kept", drvtGupta), "select imp_kept");
 }
 
 }  // namespace

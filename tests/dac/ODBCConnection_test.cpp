@@ -27,12 +27,13 @@ int CountRows(TODBCConnection& connection, const std::string& sql) {
 TEST(ODBCConnection, ConnectsFromParameterLinesAndTakesTheCompletedString) {
   IMP_REQUIRE_PG(pg);
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  // Before the connection: its destructor still reports the disconnect.
+  std::vector<std::string> events;
   TODBCConnection connection;
   connection.LoginPrompt = false;
   std::vector<std::string> lines = PgParams(pg);
   lines[1] = "  " + lines[1] + "  ";  // sent trimmed
   connection.SetParams(lines);
-  std::vector<std::string> events;
   connection.BeforeConnect = [&](TODBCConnection& c) {
     events.push_back(c.Connected() ? "B+" : "B-");
   };

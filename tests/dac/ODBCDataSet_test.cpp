@@ -364,5 +364,23 @@ TEST_F(ODBCDataSetFake, NamesUnnamedColumnsAndRefusesUnknownTypes) {
   EXPECT_FALSE(query.Active());
 }
 
+TEST_F(ODBCDataSetFake, ARowThatFailsToConvertIsNotCached) {
+  fake::State().driverName = "psqlodbca.so";
+  // Sizes 0: both values are read after the fetch, so the scripted rows reach them.
+  fake::State().columns = {{"name", SQL_VARCHAR, 0}, {"price", SQL_NUMERIC, 0}};
+  fake::State().rows = {{"a", "1.5"}, {"b", "not a number"}, {"c", "2"}};
+  TODBCConnection connection;
+  connection.LoginPrompt = false;
+  connection.SetParams({"DSN=fake"});
+  TProbeQuery query;
+  query.SetConnection(&connection);
+  query.SetSQL("select name, price from t");
+  query.Open();
+  EXPECT_EQ(query.FieldByName("price")->AsString(), "1.5");
+  EXPECT_THROW(query.Next(), EDatabaseError);
+  EXPECT_EQ(query.Cache().Count(), 1);
+  EXPECT_EQ(query.FieldByName("name")->AsString(), "a");
+}
+
 }  // namespace
 }  // namespace imp

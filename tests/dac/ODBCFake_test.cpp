@@ -181,5 +181,30 @@ TEST_F(ODBCFake, ReadsFirebirdLongTextAsUtf8CarriedInWideCharacters) {
   EXPECT_EQ(memo.AsString(), utf8);
 }
 
+SQLRETURN TruncatedFetch(SQLHSTMT) { return SQL_SUCCESS_WITH_INFO; }
+
+TEST(ODBCFakeTruncation, ATruncatedFetchRaises) {
+  fake::Reset();
+  TODBCFunctions table = fake::FakeODBCTable();
+  table.SQLFetch = TruncatedFetch;
+  const fake::TFakeODBCOverride override(table);
+  fake::State().columns = {{"name", SQL_VARCHAR, 10}};
+  fake::State().diags = {{"01004", 0, "String data, right truncated"}};
+  TODBCConnection connection;
+  connection.LoginPrompt = false;
+  connection.SetParams({"DSN=fake"});
+  TODBCStatement statement;
+  statement.SetConnection(&connection);
+  statement.SetSQL("select name from t");
+  try {
+    statement.Execute();  // the cursor fetches its first row
+    FAIL() << "fetched";
+  } catch (const EODBCError& e) {
+    EXPECT_EQ(e.RetCode(), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(e.Count(), 1);
+  }
+  EXPECT_EQ(statement.Cursor().RecordCount(), 0);
+}
+
 }  // namespace
 }  // namespace imp

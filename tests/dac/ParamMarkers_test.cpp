@@ -94,5 +94,10 @@ TEST(ParamMarkers, AppliesTheKindsRulesBeforeConvertingMarkers) {
   EXPECT_EQ(off.sql, "select ? from rdb$database");
 }
 
+TEST(ParamMarkers, DialectRulesAreOnFromStartUp) {
+  // Run alone (as CTest does), nothing has touched the default environment yet.
+  EXPECT_TRUE(DialectRulesEnabled);
+}
+
 }  // namespace
 }  // namespace imp

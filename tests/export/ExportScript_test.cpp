@@ -281,6 +281,46 @@ TEST_F(ExportScriptRun, RebuildsTheDatasetsForEveryGroupRowWithItsValues) {
   EXPECT_EQ(Builds(), (Strings{"1/", "2/", "3/", "4/", "5/"}));
 }
 
+TEST_F(ExportScriptRun, TheStoreGroupQueryRunsOncePerSelectedStore) {
+  IMP_REQUIRE_PG(pg);
+  pg_ = pg;
+  Connect(pg);
+  RunSQL(**db_, "drop table if exists store");
+  RunSQL(**db_, "create table store (code varchar(5), name varchar(10))");
+  RunSQL(**db_, "insert into store values ('1', 'One'), ('2', 'Two'), ('3', 'Three')");
+  auto script =
+      Script("<SEPARATE_BY_STORE> TRUE </SEPARATE_BY_STORE><FILENAME>rows.txt</FILENAME>",
+             "cast(:CODE as varchar(5)) || '-' || replace(cast(:SELECTED_STORES as varchar(9)), "
+             "',', ';')",
+             ":NAME");
+  script->AddParam(ftString, "SELECTED_STORES", Variant("'1','3'"));
+  script->Execute();
+  RunSQL(**db_, "drop table store");
+  EXPECT_EQ(Builds(), (Strings{"1-'1';'3'/One", "3-'1';'3'/Three"}));
+}
+
+// The text writers read their datasets forward only; a detail is read again for every
+// record of its master, which it follows through its data source.
+TEST_F(ExportScriptRun, WritesEachDetailAfterItsMasterRecordReadingForwardOnly) {
+  IMP_REQUIRE_PG(pg);
+  pg_ = pg;
+  Connect(pg);
+  auto script = std::make_unique<TExportScript>();
+  script->SetDatabase(&**db_);
+  script->SetOutputDir(out_.Path().string());
+  SetScript(*script,
+            "<CONFIG><OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>md.txt</FILENAME>"
+            "<HEAD>H[dN:1]</HEAD><LINE> L[dN:1][dM:1]</LINE></CONFIG>"
+            "<REPORTDATASETS><DATASET><NAME>HEAD</NAME><SQL>select n from generate_series(1, "
+            "3) n order by n</SQL></DATASET><DATASET><NAME>LINE</NAME><SQL><DATASOURCE>HEAD"
+            "</DATASOURCE>select cast(:N as integer) as n, m from generate_series(1, cast(:N "
+            "as integer)) m order by m</SQL></DATASET></REPORTDATASETS>");
+  script->Execute();
+  EXPECT_TRUE(script->RDM().Unidirectional);
+  EXPECT_EQ(testing::ReadText(out_.Path().string() + "/md.txt"),
+            "H1\r\n L11\r\nH2\r\n L21\r\n L22\r\nH3\r\n L31\r\n L32\r\n L33\r\n");
+}
+
 TEST_F(ExportScriptRun, StartsTheProgramAfterEachFileOfTheNameList) {
   IMP_REQUIRE_PG(pg);
   pg_ = pg;

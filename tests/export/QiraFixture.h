@@ -19,7 +19,7 @@
 
 namespace imp::exporttest {
 
-inline const std::filesystem::path kSourceRoot = IMP_SOURCE_ROOT;
+inline const std::filesystem::path kSourceRoot = std::filesystem::path(IMP_SOURCE_DIR);
 
 inline std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";

@@ -238,5 +238,46 @@ TEST_F(ScriptListRun, SkipsAScriptSwitchedOffUnlessAuto) {
   EXPECT_EQ(Output(), "ON   \r\n");
 }
 
+// A script file writing the file f.txt with one record.
+const char* const kFileScript =
+    "<CONFIG><OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>f.txt</FILENAME><R>[sV:-5]</R></CONFIG>"
+    "<REPORTDATASETS><DATASET><NAME>R</NAME><SQL>select cast('file' as varchar(5)) as v from "
+    "rdb$database<\\SQL></DATASET></REPORTDATASETS>";
+
+TEST_F(ScriptListRun, ExecuteScriptLoadsTheNamedFilesOfTheScriptsFolder) {
+  IMP_REQUIRE_PG(pg);
+  Start(pg);
+  testing::TTempDir program;
+  std::filesystem::create_directory(program.Path() / "scripts");
+  testing::WriteText((program.Path() / "scripts" / "f.etl").string(), kFileScript);
+  // Switched off, but a named run is automatic.
+  WriteIniValue(TIniValueKind::Boolean, "SCRIPTS", "f.etl", "", Variant(false));
+  list_->ExecuteScript(" f.etl ", program.Path());
+  EXPECT_EQ(list_->ScriptsDir, (program.Path() / "scripts").string());
+  ASSERT_EQ(list_->FileList.Count(), 1);
+  EXPECT_EQ(list_->FileList[0], (program.Path() / "scripts" / "f.etl").string());
+  EXPECT_EQ(testing::ReadText((settings_->Path() / "f.txt").string()), "file \r\n");
+
+  // Without a scripts folder the files are the program folder's; a missing one is named.
+  testing::TTempDir bare;
+  try {
+    list_->ExecuteScript("g.etl", bare.Path());
+    ADD_FAILURE() << "ran";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.what(), "File \"" + (bare.Path() / "g.etl").string() + "\" not found.");
+  }
+}
+
+TEST_F(ScriptListRun, LoadedScriptFilesRunAsFilesNotAsTexts) {
+  IMP_REQUIRE_PG(pg);
+  Start(pg);
+  testing::TTempDir folder;
+  testing::WriteText(folder.File("f.etl"), kFileScript);
+  list_->ScriptsDir = folder.Path().string();
+  list_->Load();
+  list_->Execute(false);
+  EXPECT_EQ(testing::ReadText((settings_->Path() / "f.txt").string()), "file \r\n");
+}
+
 }  // namespace
 }  // namespace imp

@@ -219,7 +219,8 @@ TEST_F(TextExporters, LineBreaksAndSeparatorsInsideValuesKeepRecordsWhole) {
   } cases[] = {
       {"fixed: a blank for each break, the width holds", "", "[sNAME:-17]|",
        "Line1  Line2;x   |\r\na b              |\r\n"},
-      {"fixed unix", "<FILEFORMAT>unix</FILEFORMAT>", "[sNAME:-5.5][sNAME:-5]", "Line1Line1  Line2;x\na b  a b  \n"},
+      {"fixed unix", "<FILEFORMAT>unix</FILEFORMAT>", "[sNAME:-5.5][sNAME:-5]",
+       "Line1Line1  Line2;x\na b  a b  \n"},
       {"separated: quoted text keeps its separator", "", "[sNAME:1][fN:1.1]",
        "\"Line1  Line2;x\";1.5;\r\n\"a b\";2.0;\r\n"},
       {"separated without quoting: the separator becomes a blank",

@@ -22,7 +22,7 @@ namespace {
 
 using lumbotest::TSqlServerDriver;
 
-const std::filesystem::path kRoot = IMP_SOURCE_ROOT;
+const std::filesystem::path kRoot = IMP_SOURCE_DIR;
 const std::filesystem::path kExpected = kRoot / "tests/lumbo/expected";
 const char* const kFiles[] = {"crvntprm.000", "crvnmfam.000", "crvnmart.000",
                               "crvnmemp.000", "crvnmcli.000", "crvnmarm.000"};

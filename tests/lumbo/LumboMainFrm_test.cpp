@@ -15,6 +15,7 @@
 #include "app/MainFrm.h"
 #include "common/Settings.h"
 #include "export/ExportScriptInterface.h"
+#include "export/SQLList.h"
 #include "importers/lumbo/LumboProfile.h"
 #include "tests/app/AppSupport.h"
 #include "tests/lumbo/LumboDatabase.h"
@@ -23,7 +24,7 @@ namespace imp {
 namespace {
 
 const std::filesystem::path kExpected =
-    std::filesystem::path(IMP_SOURCE_ROOT) / "tests/lumbo/expected";
+    std::filesystem::path(IMP_SOURCE_DIR) / "tests/lumbo/expected";
 
 template <typename TWidget>
 TWidget* Find(const QWidget& window, const char* name) {
@@ -90,6 +91,34 @@ TEST(LumboMainFrm, ShowsSqlServerForcedAndTheSourceTypeChoice) {
   EXPECT_TRUE(window.close());
   EXPECT_EQ(settings.Read("DATABASE", "TYPE"), "1");
   EXPECT_TRUE(settings.ui.Messages.empty());
+}
+
+TEST(LumboMainFrm, BothScriptListsCarryNameDescriptionAndSeparator) {
+  const apptest::TAppSettings settings("");
+  const TMainFrm window(lumbo::LumboProfile());
+  struct Item {
+    const char* name;
+    char separator;
+  };
+  // The scripts that prepare work tables run as one statement.
+  const Item items[] = {{"lumbo_params", '\0'},  {"lumbora_family", '\0'},
+                        {"lumbo_product", '\0'}, {"lumbo_employee", ';'},
+                        {"lumbo_client", ';'},   {"lumbora_warehouse", ';'}};
+  const char* const names[] = {"IMP_ScriptsList", "LumbexScript"};
+  ASSERT_EQ(window.ScriptLists().size(), 2u);
+  for (std::size_t l = 0; l < 2; ++l) {
+    SCOPED_TRACE(names[l]);
+    const TSQLList& list = *window.ScriptLists()[l];
+    EXPECT_EQ(list.Name(), names[l]);
+    ASSERT_EQ(list.SQLList().Count(), 6);
+    for (int i = 0; i < 6; ++i) {
+      SCOPED_TRACE(items[i].name);
+      const TListItem& item = list.SQLList().GetItem(i);
+      EXPECT_EQ(item.Name, items[i].name);
+      EXPECT_EQ(item.Description, items[i].name);
+      EXPECT_EQ(item.SQLSeparator, items[i].separator);
+    }
+  }
 }
 
 TEST(LumboMainFrm, StartUpWithTypeThreeConnectsAsSqlServerWritingOnlyTheRunSections) {

@@ -17,7 +17,7 @@
 namespace imp {
 namespace {
 
-const std::filesystem::path kRoot = IMP_SOURCE_ROOT;
+const std::filesystem::path kRoot = IMP_SOURCE_DIR;
 
 std::string ReadFile(const std::filesystem::path& path) {
   EXPECT_TRUE(std::filesystem::exists(path)) << path;

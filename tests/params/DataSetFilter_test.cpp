@@ -24,8 +24,11 @@ std::unique_ptr<TZULMemTable> Products() {
   table->Open();
   table->FieldByName("ID")->Visible = false;
   const std::vector<std::tuple<std::int64_t, std::string, std::string>> rows = {
-      {101, "A1", "Red apple"}, {102, "B2", "Green apple"}, {103, "C3", "Red cherry"},
-      {104, "D4", "Banana"},    {105, "E5", "Redcurrant jam"}};
+      {101, "A1", "Red apple"},
+      {102, "B2", "Green apple"},
+      {103, "C3", "Red cherry"},
+      {104, "D4", "Banana"},
+      {105, "E5", "Redcurrant jam"}};
   for (const auto& [id, code, text] : rows) {
     table->Append();
     table->FieldByName("ID")->SetAsLargeInt(id);

@@ -53,7 +53,8 @@ const char* const kScript = R"(<PARAMS>
 <CONFIG><OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>kinds.txt</FILENAME><R>[sV:-100]</R></CONFIG>
 <REPORTDATASETS><DATASET><NAME>R</NAME><SQL>select cast(:PSTR as varchar(10)) || '|' || cast(:PINT as varchar(10))
  || '|' || cast(:PBIG as varchar(20)) || '|' || cast(:PFLT as varchar(10))
- || '|' || cast(:PCHK as varchar(2)) || '|' || cast(:PSGL as varchar(5)) || '|' || cast(:PCT as varchar(5))
+ || '|' || to_char(cast(:PDATE as date), 'YYYY-MM-DD')
+ || '|' || to_char(cast(:PTIME as timestamp), 'HH24:MI:SS') || '|' || cast(:PCHK as varchar(2)) || '|' || cast(:PSGL as varchar(5)) || '|' || cast(:PCT as varchar(5))
  || '|' || cast(:PMUL as varchar(10)) || '|' || cast(:PTREE as varchar(10)) || '|' as v from rdb$database</SQL></DATASET></REPORTDATASETS>
 )";
 
@@ -160,7 +161,7 @@ TEST_F(ParamDialogExport, TheWrittenFileShowsTheAnsweredValues) {
   WhenShown(Answer);
   list_->Execute(false);
   EXPECT_EQ(TrimRight(testing::ReadText(Output().string())),
-            "xyz|7|12345678901|2.5|1|S|10|1,3|1,2,3|");
+            "xyz|7|12345678901|2.5|2026-03-01|14:05:09|1|S|10|1,3|1,2,3|");
   // The tree's trailing blank is trimmed by the reader of the answer.
   EXPECT_NE(prompt_.answer.find("<member> <name>PTREE</name> <value><string>1,2,3 </string>"),
             std::string::npos);

@@ -189,10 +189,13 @@ TEST_F(XMLParamsLoaderTest, SizeReplacesTheComputedWidthOrHeight) {
     std::string size;
     QSize expected;
   };
-  // One edit at 10,20 without w and h keeps the size it was made with, 100 x 40.
-  const int edit_height = 40;
+  // One edit at 10,20 without w and h keeps the size it was made with: 100 wide, at least
+  // 40 high and high enough for its field.
   const std::string edit =
       "<param>\r\n<name>P</name>\r\n<type>string</type>\r\n<x>10</x>\r\n<y>20</y>\r\n</param>\r\n";
+  Build(Params(edit));
+  const int edit_height = loader_->ParamsList()[0].BaseParam->Height();
+  EXPECT_GE(edit_height, 40);
   const std::vector<Case> cases = {
       {"none", "", QSize(110, 20 + edit_height)},
       {"width only", "<size>300</size>\r\n", QSize(300, 20 + edit_height)},

@@ -103,8 +103,7 @@ TEST_F(TPgCombo, CopiesItsQueryIntoTheInMemoryTable) {
   db->Open();
   Exec(*db, "drop table if exists lookup_fruit");
   Exec(*db, "create table lookup_fruit (code integer, text varchar(20), kind integer)");
-  Exec(*db,
-       "insert into lookup_fruit values (1, 'Apple', 1), (2, 'Banana', 2), (3, 'Cherry', 1)");
+  Exec(*db, "insert into lookup_fruit values (1, 'Apple', 1), (2, 'Banana', 2), (3, 'Cherry', 1)");
   THost host;
   auto* combo = host.Add(new TZULDACDBLookupComboBox());
   combo->SetKeyField("code");

@@ -202,7 +202,8 @@ TEST_F(TComboFixture, TheDropDownIsSizedForAtMost15Rows) {
     Build(Numbered(rows));
     combo->DropDown();
     const int shown = std::min(rows, 15);
-    const int expected = shown * Grid()->verticalHeader()->sectionSize(0) + 2 * Grid()->frameWidth();
+    const int expected =
+        shown * Grid()->verticalHeader()->sectionSize(0) + 2 * Grid()->frameWidth();
     EXPECT_EQ(combo->GridForm()->Height(), expected);
     combo->CloseUp(false);
     delete combo;

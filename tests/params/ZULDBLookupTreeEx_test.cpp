@@ -20,9 +20,9 @@ std::unique_ptr<TZULMemTable> Groceries() {
   table->FieldDefs().Add("PARENT_ID", ftWideString, 100);
   table->FieldDefs().Add("TEXT", ftWideString, 100);
   table->Open();
-  const char* rows[][3] = {{"1", nullptr, "Fruit"},      {"2", "1", "Apple"},
-                           {"3", "1", "Pear"},           {"4", nullptr, "Vegetables"},
-                           {"5", "4", "Bean"},           {"6", nullptr, "Salt"}};
+  const char* rows[][3] = {{"1", nullptr, "Fruit"}, {"2", "1", "Apple"},
+                           {"3", "1", "Pear"},      {"4", nullptr, "Vegetables"},
+                           {"5", "4", "Bean"},      {"6", nullptr, "Salt"}};
   for (const auto& row : rows) {
     table->Append();
     table->FieldByName("ID")->SetAsString(row[0]);
@@ -99,7 +99,8 @@ TEST_F(TTreeCombo, APressOnANodesLabelChoosesIt) {
   tree->expandAll();
   // A press on the expander of a parent only opens or closes it.
   const QRect parent = tree->visualItemRect(Node("Fruit"));
-  QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, QPoint(parent.left() - 8, parent.center().y()));
+  QTest::mousePress(tree->viewport(), Qt::LeftButton, {},
+                    QPoint(parent.left() - 8, parent.center().y()));
   EXPECT_TRUE(combo->TreeForm()->isVisible());
   const QRect label = tree->visualItemRect(Node("Bean"));
   QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, label.center());

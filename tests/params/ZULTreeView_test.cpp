@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dac/ZULMemTable.h"
 #include "dac/DACComponents.h"
+#include "dac/ZULMemTable.h"
 #include "rtl/Exception.h"
 #include "tests/dac/DACSupport.h"
 
@@ -54,7 +54,8 @@ std::string Shape(const QTreeWidgetItem* parent) {
 }
 
 QTreeWidgetItem* Find(TZULTreeView& tree, const char* caption) {
-  for (QTreeWidgetItem* n = tree.GetNextNode(tree.RootNode()); n != nullptr; n = tree.GetNextNode(n))
+  for (QTreeWidgetItem* n = tree.GetNextNode(tree.RootNode()); n != nullptr;
+       n = tree.GetNextNode(n))
     if (n->text(0) == caption) return n;
   ADD_FAILURE() << "no node " << caption;
   return nullptr;
@@ -67,7 +68,8 @@ void Click(TZULTreeView& tree, const char* caption, Qt::CheckState state) {
 
 std::string Checked(TZULTreeView& tree) {
   std::string out;
-  for (QTreeWidgetItem* n = tree.GetNextNode(tree.RootNode()); n != nullptr; n = tree.GetNextNode(n))
+  for (QTreeWidgetItem* n = tree.GetNextNode(tree.RootNode()); n != nullptr;
+       n = tree.GetNextNode(n))
     if (n->checkState(0) == Qt::Checked) out += n->text(0).toStdString() + " ";
   return out;
 }
@@ -117,8 +119,9 @@ TEST(ZULTreeView, FilterShowsMatchingParentsWithTheirLeavesAndKeepsTopLeaves) {
   TZULTreeView tree;
   Load(tree, *table);
   tree.Filter("  xy ");
-  EXPECT_EQ(Shape(tree.RootNode()),
-            "Deep[Middle[has xy inside,-plain]],Lonely leaf,-Other[-nothing],XYZ group[first,second]");
+  EXPECT_EQ(
+      Shape(tree.RootNode()),
+      "Deep[Middle[has xy inside,-plain]],Lonely leaf,-Other[-nothing],XYZ group[first,second]");
   EXPECT_TRUE(Find(tree, "Middle")->isExpanded());
   tree.Filter("");
   EXPECT_EQ(Shape(tree.RootNode()),
@@ -205,8 +208,12 @@ TEST(ZULTreeView, NodesOfOneInternalIdentifierShareTheirStateAndComeToRest) {
 }
 
 TEST(ZULTreeView, ExpandsByToggleAndToANodesLevel) {
-  auto table = TreeTable({{"1", nullptr, "A"}, {"2", "1", "B"}, {"3", "2", "C"}, {"4", "3", "D"},
-                          {"5", nullptr, "E"}, {"6", "5", "F"}});
+  auto table = TreeTable({{"1", nullptr, "A"},
+                          {"2", "1", "B"},
+                          {"3", "2", "C"},
+                          {"4", "3", "D"},
+                          {"5", nullptr, "E"},
+                          {"6", "5", "F"}});
   TZULTreeView tree;
   Load(tree, *table);
   QTreeWidgetItem* a = Find(tree, "A");

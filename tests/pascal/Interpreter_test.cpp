@@ -203,6 +203,48 @@ void RunTable(const TProgramCase* begin, const TProgramCase* end) {
   }
 }
 
+const TProgramCase kClasses[] = {
+    {"StringListMethodsAndProperties",
+     "var L: TStringList; i: Integer; begin L := TStringList.Create; try L.Add('b'); "
+     "L.Add('a'); L.Insert(0, 'c'); Write(IntToStr(L.Count) + L[0] + L.Strings[2] + "
+     "IntToStr(L.IndexOf('a')) + '|'); L.Sort; Write(L.CommaText + '|'); L[0] := 'z'; "
+     "L.Delete(1); for i := 0 to L.Count - 1 do Write(L[i]); L.Clear; Write(IntToStr(L.Count)); "
+     "finally L.Free; end; end.",
+     "3ca2|a,b,c|zc0"},
+    {"StringListTextsAndValues",
+     "var L: TStringList; begin L := TStringList.Create; L.Text := 'k=v'#13#10'x=1'; "
+     "Write(L.Values['x'] + L.Names[0] + '|'); L.Values['k'] := 'w'; L.Delimiter := ';'; "
+     "L.StrictDelimiter := True; Write(L.DelimitedText + '|'); L.DelimitedText := 'a b;c'; "
+     "Write(IntToStr(L.Count) + L[0] + '|' + L.Text); L.Free; end.",
+     "1k|k=w;x=1|2a b|a b\r\nc\r\n"},
+    {"ObjectsPassToRoutines",
+     "procedure Fill(L: TStringList); begin L.Add('x'); end; var L: TStringList; "
+     "begin L := TStringList.Create; Fill(L); Fill(L); Write(L.CommaText); L.Free; end.",
+     "x,x"},
+    {"TypeCasts",
+     "type TColor = (Red, Green, Blue); var v: Variant; c: Char; b: Byte; begin v := '12'; "
+     "Write(IntToStr(Integer(v) + 1) + ' ' + IntToStr(Integer(True)) + ' ' + "
+     "IntToStr(Ord(Char(66))) "
+     "+ ' ' + IntToStr(Ord(TColor(2))) + ' ' + IntToStr(Byte(300)) + ' ' + FloatToStr(Double(3)) + "
+     "' ' + String(Char(67))); c := 'A'; b := Byte(c); Write(' ' + IntToStr(b)); "
+     "if Boolean(2) then Write(' t'); end.",
+     "13 1 66 2 44 3 C 65 t"},
+    {"OnExceptionNamesTheError",
+     "var i: Integer; begin try i := StrToInt('x'); except on E: Exception do "
+     "Write(E.ClassName + ': ' + E.Message); end; try raise Exception.Create('mine'); "
+     "except on Exception do Write('|caught'); end; end.",
+     "Exception: 'x' is not a valid integer value|caught"},
+    {"OnExceptionInARoutineAndReRaise",
+     "procedure P; begin try raise Exception.Create('inner'); except on E: Exception do begin "
+     "Write(E.Message + '|'); raise; end; end; end; begin try P; except on X: Exception do "
+     "Write('outer ' + X.Message); end; end.",
+     "inner|outer inner"},
+};
+
+TEST(Interpreter, RunsBuiltInClassesCastsAndExceptionHandlers) {
+  RunTable(std::begin(kClasses), std::end(kClasses));
+}
+
 TEST(Interpreter, RunsEveryStatement) { RunTable(std::begin(kStatements), std::end(kStatements)); }
 
 TEST(Interpreter, EvaluatesEveryOperator) {

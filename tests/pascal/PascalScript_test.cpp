@@ -41,8 +41,8 @@ const char* const kRoutines[] = {
     "function DS_GetFieldByName(Handle : Integer;FieldName : String) : TFieldResult",
     "function GetSelectedStores(USER : Integer) : String",
     "function CreateTempTable(TableName : String ; Field : String; Values : String) : string",
-    "function StrReplace(S: string; OldPattern: string; NewPattern: string; ReplaceAll: boolean; "
-    "IgnoreCase: boolean): string",
+    ("function StrReplace(S: string; OldPattern: string; NewPattern: string; ReplaceAll: boolean; "
+     "IgnoreCase: boolean): string"),
     "function GetTableFields(TableName : String;Alias :String): string",
     "function Application : string;",
     "function DataBaseType : string;",

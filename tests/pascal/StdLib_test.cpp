@@ -82,6 +82,39 @@ const TStdCase kFunctions[] = {
      "Write(FormatDateTime('yyyy-mm-dd hh:nn', Now) + ' ' + DateTimeToStr(Date) + ' ' + "
      "FormatDateTime('hh:nn', Time))",
      "2024-05-06 07:08 06/05/2024 07:08"},
+    {"StringReplaceWithFlags",
+     "Write(StringReplace('aAa', 'a', 'b', []) + ' ' + StringReplace('aAa', 'a', 'b', "
+     "[rfReplaceAll]) + ' ' + StringReplace('aAa', 'a', 'b', [rfReplaceAll, rfIgnoreCase]) + ' ' + "
+     "StringReplace('xAx', 'a', '', [rfIgnoreCase]))",
+     "bAa bAb bbb xx"},
+    {"TextComparisons",
+     "Write(BoolToStr(SameText('abc', 'ABC'), True) + ' ' + IntToStr(CompareText('a', 'B')) + ' ' "
+     "+ IntToStr(CompareText('B', 'a')) + ' ' + IntToStr(CompareText('x', 'X')))",
+     "True -1 1 0"},
+    {"AnsiCaseMapsLatinLetters",
+     "Write(AnsiUpperCase('a\xC3\xA7\xC3\xA3o\xC3\xBF') + AnsiLowerCase(' \xC3\x89X\xC3\x97'))",
+     "A\xC3\x87\xC3\x83O\xC5\xB8 \xC3\xA9x\xC3\x97"},
+    {"NumberTexts",
+     "Write(IntToHex(255, 4) + ' ' + FormatFloat('#,##0.00', 1234.5) + ' ' + "
+     "FloatToStrF(2.345, ffFixed, 15, 1) + ' ' + FloatToStr(StrToFloatDef('x', 1.5)) + ' ' + "
+     "FloatToStr(StrToFloatDef('2.5', 0)))",
+     "00FF 1,234.50 2.3 1.5 2.5"},
+    {"NumberRoutines",
+     "Write(IntToStr(Max(3, 7)) + IntToStr(Min(3, 7)) + ' ' + FloatToStr(Max(1, 2.5)) + ' ' + "
+     "BoolToStr(Odd(3)) + BoolToStr(Odd(4)) + ' ' + IntToStr(Succ(4)) + IntToStr(Pred(4)) + ' ' + "
+     "IntToStr(Sqr(-3)) + ' ' + FloatToStr(Sqr(1.5)) + ' ' + FloatToStr(Sqrt(2.25)) + ' ' + "
+     "IntToStr(MaxInt))",
+     "73 2.5 -10 53 9 2.25 1.5 2147483647"},
+    {"DateParts",
+     "Write(DateTimeToStr(IncMonth(StrToDateTime('31/01/2024 10:30:00'), 1)) + ' ' + "
+     "DateToStr(IncMonth(EncodeDate(2024, 3, 15), -3)) + ' ' + IntToStr(YearOf(EncodeDate(2023, "
+     "4, 5))) + IntToStr(MonthOf(EncodeDate(2023, 4, 5))) + IntToStr(DayOf(EncodeDate(2023, 4, "
+     "5))))",
+     "29/02/2024 10:30:00 15/12/2023 202345"},
+    {"ExtractFileNameTakesTheLastPart",
+     "Write(ExtractFileName('C:\\a\\b.etl') + ' ' + ExtractFileName('/x/y.txt') + ' ' + "
+     "ExtractFileName('z'))",
+     "b.etl y.txt z"},
     {"VariantFunctions", "Write(VarToStr(Null) + VarToStr(3)); if VarIsNull(Null) then Write('n')",
      "3n"},
 };
@@ -121,6 +154,7 @@ const TStdErrorCase kFailures[] = {
      "'31/31/2024' is not a valid date"},
     {"InvalidFloatText", "Write(FloatToStr(StrToFloat('1,5')))",
      "'1,5' is not a valid floating point value"},
+    {"SqrtOfANegativeNumber", "Write(FloatToStr(Sqrt(-1)))", "Invalid floating point operation"},
     {"RoundOfAnHugeNumber", "Write(IntToStr(Round(1e300)))", "Invalid floating point operation"},
 };
 

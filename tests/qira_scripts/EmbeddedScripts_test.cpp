@@ -11,12 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "pascal/PascalScript.h"
+#include "script/Script.h"
+#include "tests/dac/DACSupport.h"
+#include "tests/dac/PgSupport.h"
 
 namespace imp {
 namespace {
 
-const std::filesystem::path kRoot = IMP_SOURCE_ROOT;
+const std::filesystem::path kRoot = std::filesystem::path(IMP_SOURCE_DIR);
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -130,29 +132,20 @@ TEST(EmbeddedScripts, ConfigNamesTheFixedFileAndARecordOfTheNominalWidth) {
   }
 }
 
-// Runs a script block as the script host does: wrapped, with TableExist and Write.
-std::string RunBlock(const std::string& body, bool tableExists, std::string* asked) {
-  TPascalScript engine;
-  engine.Options.AllowNoBegin = true;
-  engine.Options.AllowNoEnd = true;
-  std::string output;
-  engine.AddRoutine("procedure Write(Str : String);",
-                    [&](TScriptCall& call) { output += call.Arg(0).AsString(); });
-  engine.AddRoutine("function TableExist(name: String): boolean", [&](TScriptCall& call) {
-    *asked = call.Arg(0).AsString();
-    call.SetResult(tableExists);
-  });
-  const std::size_t b = body.find_first_not_of(" \t\r\n");
-  const std::size_t e = body.find_last_not_of(" \t\r\n");
-  if (!engine.Compile("program Script; begin " + body.substr(b, e - b + 1) + "; end.")) {
-    ADD_FAILURE() << engine.Messages().at(0).ToString();
-    return {};
-  }
-  EXPECT_TRUE(engine.Execute()) << engine.LastError().Text;
-  return output;
+// Runs a script block through the script host on a fresh connection, whose table list
+// is read at the first TableExist.
+std::string RunBlock(const testenv::PgAddress& pg, const std::string& body) {
+  pgtest::TPgDatabase db(pg);
+  db->Open();
+  script::TScript host;
+  host.Database = &*db;
+  const script::TScriptResult r = host.ExecuteScript(body, nullptr);
+  EXPECT_EQ(r.ResultCode, 0) << r.ResultString;
+  return r.ResultString;
 }
 
 TEST(EmbeddedScripts, ScriptBlocksCreateAMissingWorkTableAndEmptyAnExistingOne) {
+  IMP_REQUIRE_PG(pg);
   struct TCase {
     const char* name;
     std::size_t block;
@@ -180,10 +173,13 @@ TEST(EmbeddedScripts, ScriptBlocksCreateAMissingWorkTableAndEmptyAnExistingOne) 
     SCOPED_TRACE(c.table);
     const auto found = WorkTableBlocks(Script(c.name));
     ASSERT_LT(c.block, found.size());
-    std::string asked;
-    EXPECT_EQ(RunBlock(found[c.block], false, &asked), c.create);
-    EXPECT_EQ(asked, c.table);
-    EXPECT_EQ(RunBlock(found[c.block], true, &asked), std::string("delete from ") + c.table);
+    const pgtest::TPgDatabase admin(pg);
+    admin->Open();
+    pgtest::RunSQL(*admin, std::string("drop table if exists ") + c.table);
+    EXPECT_EQ(RunBlock(pg, found[c.block]), c.create);
+    pgtest::RunSQL(*admin, std::string("create table ") + c.table + " (x integer)");
+    EXPECT_EQ(RunBlock(pg, found[c.block]), std::string("delete from ") + c.table);
+    pgtest::RunSQL(*admin, std::string("drop table ") + c.table);
   }
 }
 

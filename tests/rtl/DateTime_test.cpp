@@ -51,12 +51,14 @@ TEST(DateTime, EncodeRejectsOutOfRangeParts) {
                                 {2000, 4, 31},
                                 {2000, 1, 0}}) {
     SCOPED_TRACE(testing::Message() << y << "-" << m << "-" << d);
-    ExpectConvertError([&] { EncodeDate(y, m, d); }, "Invalid argument to date encode");
+    ExpectConvertError([y = y, m = m, d = d] { EncodeDate(y, m, d); },
+                       "Invalid argument to date encode");
   }
   for (const auto& [h, n, s, z] :
        {std::tuple{24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 1000}, {-1, 0, 0, 0}}) {
     SCOPED_TRACE(testing::Message() << h << ":" << n << ":" << s << "." << z);
-    ExpectConvertError([&] { EncodeTime(h, n, s, z); }, "Invalid argument to time encode");
+    ExpectConvertError([h = h, n = n, s = s, z = z] { EncodeTime(h, n, s, z); },
+                       "Invalid argument to time encode");
   }
 }
 

@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/VectorDataSet.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/data/BlobStream.h"
 #include "rtl/data/FieldTypes.h"
+#include "tests/support/VectorDataSet.h"
 
 namespace imp {
 namespace {
@@ -104,6 +104,17 @@ TEST_F(FieldKinds, NullReadsAsEmptyZeroAndFalse) {
   EXPECT_FALSE(F("FLAG")->AsBoolean());
   EXPECT_DOUBLE_EQ(F("STAMP")->AsDateTime(), 0);
   EXPECT_TRUE(F("TEXT")->Value().IsNull());
+}
+
+TEST_F(FieldKinds, GetTextHookShapesShownAndEditedTextButNotTheValue) {
+  F("TEXT")->SetAsString("abc");
+  EXPECT_EQ(F("TEXT")->DisplayText(), "abc");
+  F("TEXT")->OnGetText = [](const TField& f, bool display) {
+    return (display ? "shown " : "edited ") + f.AsString();
+  };
+  EXPECT_EQ(F("TEXT")->DisplayText(), "shown abc");
+  EXPECT_EQ(F("TEXT")->Text(), "edited abc");
+  EXPECT_EQ(F("TEXT")->AsString(), "abc");
 }
 
 TEST_F(FieldKinds, TextFieldsReadNumbersAndFlagsFromTheirText) {

@@ -77,7 +77,7 @@ TEST(Paths, DelphiFileNameHelpers) {
   }
   EXPECT_EQ(IncludeTrailingPathDelimiter("/out"), "/out/");
   EXPECT_EQ(IncludeTrailingPathDelimiter("/out/"), "/out/");
-  EXPECT_EQ(IncludeTrailingPathDelimiter(""), "/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter(""), "");
 }
 
 TEST(Paths, IsInsideDirectoryAfterLexicalNormalisation) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "common/Dictionary.h"
 #include "rtl/Exception.h"
 #include "rtl/data/DataSource.h"
 #include "rtl/data/Field.h"
@@ -235,6 +238,57 @@ TEST(ReportDataModuleEx, AppendsTheQueryToAnOpeningError) {
     const std::string text = e.what();
     EXPECT_TRUE(text.starts_with("QBAD on query nº 1\r")) << text;
     EXPECT_TRUE(text.ends_with("\rOn QBAD")) << text;
+  }
+  rdb.transaction->Rollback();
+}
+
+TEST(ReportDataModuleEx, TranslatesLabelsAndTheValuesOfTheNamedTextFields) {
+  IMP_REQUIRE_PG(pg);
+  reporttest::TReportDatabase rdb(pg);
+  TZulDictionary dictionary;
+  dictionary.SetLanguage("EN");
+  dictionary.LoadTranslations(
+      "<DICTIONARY><E><NATIVE>c1</NATIVE><TRANS><EN>one</EN></TRANS></E>"
+      "<E><NATIVE>label</NATIVE><TRANS><EN>Label</EN></TRANS></E></DICTIONARY>");
+  // A new thread takes the language of the first dictionary at its first lookup.
+  std::thread([&] {
+    TReportDataModuleEx module;
+    module.SetDataBase(rdb.db.db.get());
+    module.SetTransaction(rdb.transaction.get());
+    module.DataSets().SetText(
+        "<TRANSLATE>Label</TRANSLATE><DATASET><NAME>T</NAME><SQL>select cast('c1' as "
+        "varchar(5)) as label, cast('c1' as varchar(5)) as code, 7 as n from "
+        "rdb$database</SQL></DATASET>");
+    ASSERT_TRUE(module.Execute(true));
+    auto* query = dynamic_cast<TZULDACQuery*>(module.FindComponent("QT"));
+    ASSERT_NE(query, nullptr);
+    const TField* label = query->FieldByName("label");
+    const TField* code = query->FieldByName("code");
+    EXPECT_EQ(label->DisplayLabel(), "Label");
+    EXPECT_EQ(label->DisplayText(), "one");
+    EXPECT_EQ(label->AsString(), "c1");
+    EXPECT_EQ(code->DisplayText(), "c1");
+    EXPECT_EQ(query->FieldByName("n")->DisplayText(), "7");
+  }).join();
+  rdb.transaction->Rollback();
+}
+
+TEST(ReportDataModuleEx, RaisesTheCompilerMessagesOfADatasetScript) {
+  IMP_REQUIRE_PG(pg);
+  reporttest::TReportDatabase rdb(pg);
+  TReportDataModuleEx module;
+  module.SetDataBase(rdb.db.db.get());
+  module.SetTransaction(rdb.transaction.get());
+  module.DataSets().SetText(
+      "<DATASET><NAME>S</NAME><SQL><SCRIPT>Write(Foo);</SCRIPT></SQL></DATASET>");
+  try {
+    module.Execute(true);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    // Positions count in the wrapped block "program Script; begin ...; end.".
+    EXPECT_STREQ(e.what(),
+                 "Compiler errors (Script): 1\r[Error] (1:29): Unknown identifier 'Foo'\n\r"
+                 "\n\r\n\r\n\r\n\rWrite(Foo);");
   }
   rdb.transaction->Rollback();
 }

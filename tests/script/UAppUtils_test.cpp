@@ -14,8 +14,8 @@
 #include "rtl/Exception.h"
 #include "rtl/FormatSettings.h"
 #include "script/UDBCommon.h"
-#include "tests/support/VectorDataSet.h"
 #include "tests/script/ScriptHostSupport.h"
+#include "tests/support/VectorDataSet.h"
 
 namespace imp {
 namespace {

@@ -72,6 +72,18 @@ TEST(UDBCommon, ReadsTheDialogsAnswerIntoParameters) {
   EXPECT_EQ(params.ParamByName("DAY").AsDateTime(), EncodeDate(2024, 2, 29));
 }
 
+TEST(UDBCommon, ADateWithATimeOfDayKeepsTheTime) {
+  TDACParams params;
+  ParamsFromXMLRPCStruct(
+      Struct(Member("T", "<dateTime.iso8601>18991230T14:05:09</dateTime.iso8601>") +
+             Member("D", "<dateTime.iso8601>20240229T08:30:00</dateTime.iso8601>")),
+      params);
+  EXPECT_EQ(params.ParamByName("T").DataType(), ftDateTime);
+  EXPECT_NEAR(params.ParamByName("T").AsDateTime(), EncodeTime(14, 5, 9, 0), 1e-9);
+  EXPECT_NEAR(params.ParamByName("D").AsDateTime(),
+              EncodeDate(2024, 2, 29) + EncodeTime(8, 30, 0, 0), 1e-9);
+}
+
 TEST(UDBCommon, DisplayAttributesReachInternalParametersOnly) {
   TDACParams params;
   const auto addInternal = [&](const char* name) -> TInternalParam& {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/RecordingMessageUi.h"
+#include "common/WindowControl.h"
 #include "dac/ODBCApi.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
@@ -156,6 +157,26 @@ TEST(ZULDACQuery, ScriptBlocksBecomeSQL) {
   auto query = MakeQuery(rdb, "<SQL>select <SCRIPT>write('4 as n')</SCRIPT></SQL>");
   query->Open();
   EXPECT_EQ(Column(*query, "n"), "4");
+}
+
+TEST(ZULDACQuery, ContainerTakesOnlyControlsThatHoldOthers) {
+  struct TControl : IWindowControl {
+    explicit TControl(bool accepts) : accepts_(accepts) {}
+    bool AcceptsControls() const override { return accepts_; }
+    bool accepts_;
+  } panel(true), edit(false);
+  TZULDACQuery query;
+  query.SetContainer(&panel);
+  EXPECT_EQ(query.Container(), &panel);
+  try {
+    query.SetContainer(&edit);
+    ADD_FAILURE() << "took an edit";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "The component is not a container!");
+  }
+  EXPECT_EQ(query.Container(), &panel);
+  query.SetContainer(nullptr);
+  EXPECT_EQ(query.Container(), nullptr);
 }
 
 TEST(TemporaryColumns, MapsTypesForEachKind) {

@@ -7,8 +7,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "rtl/Exception.h"
 
@@ -65,7 +68,8 @@ TEST(CVMessage, DetailAreaOpensClosedAndTogglesWithItsButton) {
   EXPECT_FALSE(form.DetailOpen());
   EXPECT_FALSE(memo->isVisible());
   EXPECT_EQ(more->text(), "&Detail >>>");
-  EXPECT_EQ(form.height(), 134);
+  const int back = form.findChild<QWidget*>("PNBack")->height();
+  EXPECT_EQ(form.height(), back + 34);
   // Closed: the window cannot be resized.
   EXPECT_EQ(form.minimumSize(), form.maximumSize());
 
@@ -73,12 +77,77 @@ TEST(CVMessage, DetailAreaOpensClosedAndTogglesWithItsButton) {
   EXPECT_TRUE(form.DetailOpen());
   EXPECT_TRUE(memo->isVisible());
   EXPECT_EQ(more->text(), "&Simple <<<");
-  EXPECT_EQ(form.height(), 284);
+  EXPECT_EQ(form.height(), back + 150 + 34);
   EXPECT_NE(form.minimumSize(), form.maximumSize());
 
   QTest::mouseClick(more, Qt::LeftButton);
   EXPECT_FALSE(memo->isVisible());
-  EXPECT_EQ(form.height(), 134);
+  EXPECT_EQ(form.height(), back + 34);
+}
+
+TEST(CVMessage, EnterPressesOkAlsoAfterTheDetailButton) {
+  TCVMessageFRM form;
+  form.Prepare("", "h", "d", nullptr);
+  form.show();
+  auto* more = form.findChild<QPushButton*>("BTNMore");
+  QTest::mouseClick(more, Qt::LeftButton);
+  more->setFocus();
+  QTest::keyClick(more, Qt::Key_Return);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  // The key did not toggle the detail area.
+  EXPECT_TRUE(form.DetailOpen());
+}
+
+// The header shows whole: no band below a short one, no word of a path broken, and a long one
+// grows the window, or scrolls when it would not fit half the screen.
+TEST(CVMessage, HeaderShowsWholeWithoutBlankBandOrBrokenPath) {
+  const QString path = "\"/srv/imp/export/of/the/customer/crvnmart.000\"";
+  QString long_text, huge_text;
+  for (int i = 0; i < 12; ++i) long_text += "The record could not be written to the file. ";
+  for (int i = 0; i < 200; ++i) huge_text += "The record could not be written to the file. ";
+  struct Case {
+    const char* name;
+    QString header;
+    bool scrolls;
+  };
+  const Case cases[] = {
+      {"one line", "Database not defined", false},
+      {"path", "Cannot create file " + path + ". Not a directory", false},
+      {"long message", long_text, false},
+      {"driver message ending in a line break",
+       "connection to server at \"127.0.0.1\", port 26565 failed: FATAL:  database "
+       "\"nosuchdb\" does not exist\n\nSQLSTATE : 08001\nNative error code: 101\n",
+       false},
+      {"message beyond half the screen", huge_text, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCVMessageFRM form;
+    form.Prepare("", c.header.toStdString(), "", nullptr);
+    form.show();
+    const auto* label = form.findChild<QLabel*>("LBMsg");
+    const auto* area = form.findChild<QScrollArea*>("LBMsgArea");
+    const int back = form.findChild<QWidget*>("PNBack")->height();
+    const int text = label->heightForWidth(label->width());
+    EXPECT_GE(label->height(), text);
+    // No blank band: the panel is as high as the icon or the text, with its margins.
+    if (!c.scrolls) {
+      EXPECT_EQ(back, std::max(48, text) + 8);
+      EXPECT_GE(area->viewport()->height(), text);
+    }
+    EXPECT_EQ(area->verticalScrollBar()->maximum() > 0, c.scrolls);
+    for (const QString& word : c.header.split(' ', Qt::SkipEmptyParts)) {
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(word), label->width()) << word.toStdString();
+    }
+  }
+}
+
+TEST(CVMessage, WindowIsWideEnoughForALongCaption) {
+  TCVMessageFRM form;
+  form.Prepare("A caption longer than the default width of the window", "h", "", nullptr);
+  form.show();
+  EXPECT_GE(form.width(), TitleWidth(form.windowTitle()));
 }
 
 TEST(CVMessage, ShowsModallyUntilOkOrEscape) {
@@ -100,17 +169,31 @@ TEST(CVMessage, ShowsModallyUntilOkOrEscape) {
   }
 }
 
-TEST(CVMessage, MessageUiShowsAPlainMessageBox) {
-  QString text;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    text = box->windowTitle() + "|" + box->text();
-    box->accept();
-  });
-  TQtMessageUi ui;
-  ui.MessageBox(TMsgType::mtInfo, "Information", "Success!");
-  EXPECT_EQ(text, "Information|Success!");
+TEST(CVMessage, MessageUiShowsAPlainMessageBoxWideEnoughForItsTitle) {
+  struct Case {
+    const char* name;
+    std::string detail;
+  };
+  const Case cases[] = {{"without detail", ""}, {"with the reason as detail", "no such host"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString text, detail;
+    int width = 0, title_width = 0;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      text = box->windowTitle() + "|" + box->text();
+      detail = box->detailedText();
+      width = box->width();
+      title_width = TitleWidth(box->windowTitle());
+      box->accept();
+    });
+    TQtMessageUi ui;
+    ui.MessageBox(TMsgType::mtInfo, "Information", "Success!", c.detail);
+    EXPECT_EQ(text, "Information|Success!");
+    EXPECT_EQ(detail.toStdString(), c.detail);
+    EXPECT_GE(width, title_width);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+select 1<params><param><name>P</name><type>string</type><default>a</default></param><tab><group><param><name>D</name><type>date</type></param></group></tab></params> from t

@@ -1,0 +1,1 @@
+<PARAMS><param><name>L</name><type>list</type><values><value><code>1</code><desc>One</desc></value></values></param><param><name>T</name><type>tree</type></param></PARAMS>

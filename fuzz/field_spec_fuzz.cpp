@@ -1,0 +1,50 @@
+// The field-spec formatter: the first byte picks the rendering (fixed or separated, with or
+// without quoting), the rest is a line template over a row holding every value kind.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "common/Settings.h"
+#include "export/FieldSpec.h"
+#include "fuzz/FuzzInput.h"
+#include "rtl/Paths.h"
+
+namespace {
+
+// Counters live in a settings file of their own, made once.
+void UsePrivateSettings() {
+  static const bool done = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "imp_fuzz_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    const std::string file = pattern + "/fuzz.ini";
+    imp::WriteFileAtomically(file, "[Counters]\n");
+    imp::SettingsLocation().ExplicitFileName = file;
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  UsePrivateSettings();
+  imp::TFieldSpecFormatter formatter;
+  formatter.ScriptName = "Counters";
+  const char16_t separators[] = {0, u';', u',', u'\t', u'\u00A7'};
+  formatter.Separator = separators[data[0] % 5];
+  formatter.StringDelimiter = (data[0] & 0x80) != 0 ? u'"' : (data[0] & 0x40) != 0 ? u'\'' : 0;
+  const imp::TConstArray row = {
+      imp::Variant(42),           imp::Variant(std::string("a\"b;\r\nc\xC3\xA9")),
+      imp::Variant(12.5),         imp::Variant(45351.604166),
+      imp::Variant(0.0),          imp::Variant(std::int64_t{-9007199254740993}),
+      imp::Variant(std::string())};
+  try {
+    (void)formatter.ExpandTemplate(imp::fuzz::AsText(data + 1, size - 1), row, nullptr);
+  } catch (const std::exception&) {
+  }
+  return 0;
+}

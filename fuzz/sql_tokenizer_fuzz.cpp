@@ -1,0 +1,45 @@
+// The SQL tokenizer with its clause edits, and the clause splitter. The first line picks
+// the clause and the new text; the rest is the SQL.
+#include <exception>
+#include <string>
+
+#include "fuzz/FuzzInput.h"
+#include "script/SQLClauseSplitter.h"
+#include "script/USQLParser.h"
+
+namespace {
+
+const char* const kSections[] = {"insert", "select", "update", "delete", "values", "from",
+                                 "where",  "group",  "having", "order",  "union"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view sql = imp::fuzz::AsText(data, size);
+  const std::string_view head = imp::fuzz::TakeLine(sql);
+  const char* section = kSections[head.empty() ? 0 : static_cast<unsigned char>(head[0]) % 11];
+  const std::string_view replacement = head.empty() ? head : head.substr(1);
+  try {
+    imp::usqlparser::TSQLParser parser;
+    parser.SetSQL(sql);
+    parser.Parse();
+    while (!parser.GetNextToken().token.empty()) {
+    }
+    (void)parser.GetSection(section);
+    (void)parser.AddToSection(section, replacement);
+    (void)parser.ChangeSection(section, replacement);
+    (void)parser.AddSection("where", replacement);
+    (void)parser.DeleteSection(section);
+    (void)parser.ChangeCommand({"rdb$database"}, {std::string(replacement)});
+  } catch (const std::exception&) {
+  }
+  try {
+    imp::TSQLClauseSplitter splitter;
+    splitter.SplitSQLClauses(sql);
+    splitter.ReplaceSQLClause(replacement);
+    splitter.InsertSQLClause("WHERE", replacement);
+    (void)splitter.SQLClausesText();
+  } catch (const std::exception&) {
+  }
+  return 0;
+}
