@@ -8,7 +8,6 @@
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/StringList.h"
-#include "rtl/data/RecordCursor.h"
 
 namespace imp {
 namespace {
@@ -132,7 +131,7 @@ Variant TLookupListSorted::ValueOfKey(const Variant& key) {
   return Variant::Null();
 }
 
-TZULMemTable::TZULMemTable(TComponent* owner) : TDataSet(owner) {}
+TZULMemTable::TZULMemTable(TComponent* owner) : TRowsDataSet(owner) {}
 
 TZULMemTable::~TZULMemTable() { CloseForDestroy(); }
 
@@ -194,11 +193,7 @@ void TZULMemTable::InternalClose() {
 TGetResult TZULMemTable::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
   // The index applies once the definitions are bound, that is at the first read.
   if (!index_bound_ && !index_defs_.empty()) Reorder();
-  const TGetResult result = StepCursor(pos_, static_cast<int>(view_.size()), mode);
-  if (result != grOK) return result;
-  const TRow& row = *view_[static_cast<std::size_t>(pos_)];
-  FillRecord(buffer, row.Values, FieldDefs().Count(), row.Id);
-  return grOK;
+  return TRowsDataSet::GetRecord(buffer, mode);
 }
 
 int TZULMemTable::ViewIndex(std::int64_t id) const {
@@ -282,11 +277,6 @@ void TZULMemTable::InternalDelete() {
   TRow* const row = view_.at(static_cast<std::size_t>(pos_));
   view_.erase(view_.begin() + pos_);
   std::erase_if(rows_, [row](const std::unique_ptr<TRow>& r) { return r.get() == row; });
-}
-
-int TZULMemTable::GetRecNo() {
-  if (State() == dsInsert || IsEmpty()) return -1;
-  return ViewIndex(ActiveBuffer().Bookmark.Value()) + 1;
 }
 
 void TZULMemTable::InternalSetRecNo(int value) {

@@ -63,10 +63,15 @@ char OutputByte(char16_t unit) {
   return static_cast<char>(unit & 0xFF);
 }
 
-// The end of the run of ASCII bytes that starts at pos.
-std::size_t AsciiRun(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
-  return pos;
+// Copies the run of ASCII bytes at pos, which stand for themselves in both encodings, and
+// moves pos past it; false when there is none.
+bool CopyAsciiRun(std::string_view text, std::size_t& pos, std::string& out) {
+  std::size_t run = pos;
+  while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+  if (run == pos) return false;
+  out.append(text, pos, run - pos);
+  pos = run;
+  return true;
 }
 
 // Bytes for UTF-8 text: runs of ASCII are copied without decoding, put(out, cp) writes
@@ -77,11 +82,7 @@ std::string MapCharacters(std::string_view text, const Put& put) {
   out.reserve(text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
-    if (const std::size_t run = AsciiRun(text, pos); run > pos) {
-      out.append(text, pos, run - pos);
-      pos = run;
-      continue;
-    }
+    if (CopyAsciiRun(text, pos, out)) continue;
     const char32_t cp = utf8::Decode(text, pos, utf8::TDecode::Strict);
     if (cp == utf8::kInvalid)
       out += '?';
@@ -104,11 +105,7 @@ std::string AnsiToUtf8(std::string_view ansi) {
   out.reserve(ansi.size());
   std::size_t pos = 0;
   while (pos < ansi.size()) {
-    if (const std::size_t run = AsciiRun(ansi, pos); run > pos) {
-      out.append(ansi, pos, run - pos);
-      pos = run;
-      continue;
-    }
+    if (CopyAsciiRun(ansi, pos, out)) continue;
     const auto byte = static_cast<unsigned char>(ansi[pos++]);
     utf8::Append(out, byte <= 0x9F ? kCp1252High[byte - 0x80] : byte);
   }

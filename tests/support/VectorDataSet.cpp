@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "rtl/Exception.h"
-#include "rtl/data/RecordCursor.h"
 
 namespace imp::test {
 
-TVectorDataSet::TVectorDataSet(TComponent* owner) : TDataSet(owner) {
+TVectorDataSet::TVectorDataSet(TComponent* owner) : TRowsDataSet(owner) {
   link_.OnMasterChange = [this] {
     ApplyRange();
     First();
@@ -64,14 +63,14 @@ int TVectorDataSet::ViewIndex(std::int64_t id) const {
   return it == view_.end() ? -1 : static_cast<int>(it - view_.begin());
 }
 
+const TVectorDataSet::TRow& TVectorDataSet::ViewRow(int index) const {
+  return rows_[static_cast<std::size_t>(RowIndex(view_[static_cast<std::size_t>(index)]))];
+}
+
 TGetResult TVectorDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
-  const TGetResult result = StepCursor(pos_, static_cast<int>(view_.size()), mode);
-  if (result != grOK) return result;
-  const TRow& row =
-      rows_[static_cast<std::size_t>(RowIndex(view_[static_cast<std::size_t>(pos_)]))];
-  FillRecord(buffer, row.Values, FieldDefs().Count(), row.Id);
-  ++Reads;
-  return grOK;
+  const TGetResult result = TRowsDataSet::GetRecord(buffer, mode);
+  if (result == grOK) ++Reads;
+  return result;
 }
 
 void TVectorDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
@@ -105,11 +104,6 @@ void TVectorDataSet::InternalPost() {
 void TVectorDataSet::InternalDelete() {
   rows_.erase(rows_.begin() + RowIndex(view_.at(static_cast<std::size_t>(pos_))));
   ApplyRange();
-}
-
-int TVectorDataSet::GetRecNo() {
-  if (State() == dsInsert || IsEmpty()) return -1;
-  return ViewIndex(ActiveBuffer().Bookmark.Value()) + 1;
 }
 
 void TVectorDataSet::InternalSetRecNo(int value) {
