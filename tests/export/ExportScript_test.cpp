@@ -288,6 +288,8 @@ TEST_F(ExportScriptRun, TheStoreGroupQueryRunsOncePerSelectedStore) {
   RunSQL(**db_, "drop table if exists store");
   RunSQL(**db_, "create table store (code varchar(5), name varchar(10))");
   RunSQL(**db_, "insert into store values ('1', 'One'), ('2', 'Two'), ('3', 'Three')");
+  // Tables left by earlier tests may have filled the table cache before store existed.
+  ASSERT_TRUE((*db_)->TableExist("store", true));
   auto script =
       Script("<SEPARATE_BY_STORE> TRUE </SEPARATE_BY_STORE><FILENAME>rows.txt</FILENAME>",
              "cast(:CODE as varchar(5)) || '-' || replace(cast(:SELECTED_STORES as varchar(9)), "
