@@ -323,6 +323,11 @@ std::string ThreadTranslationLanguage() { return t_language; }
 
 std::string TranslateText(std::string_view text) { return TranslateTextExcept(text, nullptr); }
 
+namespace {
+// Unit start: resource strings are loaded through the translation.
+const bool kResStringsTranslated = (SetResStringLoader(&TranslateText), true);
+}  // namespace
+
 std::string TranslateTextExcept(std::string_view text, const TZulDictionary* exclude) {
   const TZulDictionaries* registry = DictionaryRegistry();
   return registry == nullptr ? std::string(text) : registry->GetTranslated(text, exclude);

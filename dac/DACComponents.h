@@ -15,7 +15,7 @@ class TDACTransaction;
 
 using TDACParam = TODBCParam;
 
-class TDACParams : public TODBCParams {
+class TDACParams final : public TODBCParams {
  public:
   TDACParams() = default;
   // Appends a parameter of that type, name and direction.

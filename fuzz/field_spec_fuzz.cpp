@@ -1,8 +1,5 @@
 // The field-spec formatter: the first byte picks the rendering (fixed or separated, with or
 // without quoting), the rest is a line template over a row holding every value kind.
-#include <unistd.h>
-
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -17,9 +14,7 @@ namespace {
 // Counters live in a settings file of their own, made once.
 void UsePrivateSettings() {
   static const bool done = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "imp_fuzz_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    const std::string file = pattern + "/fuzz.ini";
+    const std::string file = (imp::fuzz::PrivateFolder() / "fuzz.ini").string();
     imp::WriteFileAtomically(file, "[Counters]\n");
     imp::SettingsLocation().ExplicitFileName = file;
     return true;
@@ -31,6 +26,11 @@ void UsePrivateSettings() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  // Each counter spec saves the settings file; a few of them cover that code.
+  const std::string_view text = imp::fuzz::AsText(data + 1, size - 1);
+  std::size_t counters = 0;
+  for (std::size_t at = text.find("[+"); at != std::string_view::npos; at = text.find("[+", at + 2))
+    if (++counters > 4) return 0;
   UsePrivateSettings();
   imp::TFieldSpecFormatter formatter;
   formatter.ScriptName = "Counters";
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       imp::Variant(0.0),          imp::Variant(std::int64_t{-9007199254740993}),
       imp::Variant(std::string())};
   try {
-    (void)formatter.ExpandTemplate(imp::fuzz::AsText(data + 1, size - 1), row, nullptr);
+    (void)formatter.ExpandTemplate(text, row, nullptr);
   } catch (const std::exception&) {
   }
   return 0;

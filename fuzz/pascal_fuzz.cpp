@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   script.Options.AllowNoBegin = (data[0] & 1) != 0;
   script.Options.AllowNoEnd = (data[0] & 2) != 0;
   script.Options.ShortCircuit = (data[0] & 4) == 0;
+  // The host's own call depth limit, with its stack check; a step limit ends endless loops.
   script.Limits.MaxSteps = 20000;
-  script.Limits.MaxCallDepth = 200;
   if (script.Compile(imp::fuzz::AsText(data + 1, size - 1))) (void)script.Execute();
   return 0;
 }

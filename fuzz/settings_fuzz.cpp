@@ -1,6 +1,4 @@
 // The settings reader: any bytes as a settings file, read, edited and written back.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -10,21 +8,8 @@
 #include "fuzz/FuzzInput.h"
 #include "rtl/Paths.h"
 
-namespace {
-
-const std::filesystem::path& Folder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "imp_fuzz_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::filesystem::path path = Folder() / "fuzz.ini";
+  const std::filesystem::path path = imp::fuzz::PrivateFolder() / "fuzz.ini";
   imp::WriteFileAtomically(path, imp::fuzz::AsText(data, size));
   try {
     imp::TIniFile ini(path);
@@ -39,9 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ini.WriteString("DATABASE", "SERVER", "fuzz");
     ini.DeleteKey("PARAMS", "ROUNDCURR");
     ini.UpdateFile();
-    // What was written reads back to the same text.
+    // What was written reads back to the same sections, keys and values (line ends of
+    // other lines may change: a lone CR before a line feed reads as a CR LF).
     const imp::TIniFile again(path);
-    if (again.Text() != ini.Text()) std::abort();
+    if (again.ReadSections() != ini.ReadSections()) std::abort();
+    for (const std::string& section : ini.ReadSections())
+      if (again.ReadSectionValues(section) != ini.ReadSectionValues(section)) std::abort();
   } catch (const std::exception&) {
     // Refusing an input is fine; crashing or corrupting is not.
   }

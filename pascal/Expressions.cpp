@@ -237,7 +237,9 @@ Value TBinaryExpr::Eval(TMachine& m) const {
     case TBinOp::BoolOr: return L->Eval(m).I() ? Value::Int(1) : Value::Int(R->Eval(m).I() ? 1 : 0);
     case TBinOp::Concat: {
       Value l = L->Eval(m);
-      l.S() += R->Eval(m).S();
+      const Value r = R->Eval(m);
+      CheckValueSize(l.S().size() + r.S().size(), kMaxStringBytes);
+      l.S() += r.S();
       return l;
     }
     default: break;

@@ -84,6 +84,7 @@ TExprPtr TResolver::Special(TSpecial special, const std::string& name,
           const auto n = static_cast<std::size_t>(std::max<std::int64_t>(a[1].I(), 0));
           std::string& s = a[0].S();
           const std::size_t count = CodePointCount(s);
+          CheckValueSize(n, kMaxStringBytes);
           if (n < count)
             s.resize(ByteOffsetOf(s, n));
           else
@@ -94,6 +95,7 @@ TExprPtr TResolver::Special(TSpecial special, const std::string& name,
         const TType* element = t->Element;
         fn = [element](TMachine&, std::vector<Value>& a) {
           const auto n = static_cast<std::size_t>(std::max<std::int64_t>(a[1].I(), 0));
+          CheckValueSize(n, kMaxArrayLength);
           // A new block, as Delphi's SetLength makes the array unique.
           auto fresh = std::make_shared<TArrayData>();
           fresh->Items.reserve(n);

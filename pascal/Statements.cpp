@@ -29,13 +29,18 @@ TFlow TAppendStmt::Exec(TMachine& m) const {
   m.Pos = Pos;
   if (Parts.size() == 1) {
     const Value v = Parts[0]->Eval(m);
-    RefOf(Target, m).S() += v.S();
+    std::string& s = RefOf(Target, m).S();
+    CheckValueSize(s.size() + v.S().size(), kMaxStringBytes);
+    s += v.S();
     return TFlow::Normal;
   }
   std::vector<Value> values;
   values.reserve(Parts.size());
   for (const TExprPtr& p : Parts) values.push_back(p->Eval(m));
   std::string& s = RefOf(Target, m).S();
+  std::size_t size = s.size();
+  for (const Value& v : values) size += v.S().size();
+  CheckValueSize(size, kMaxStringBytes);
   for (const Value& v : values) s += v.S();
   return TFlow::Normal;
 }

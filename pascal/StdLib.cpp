@@ -112,6 +112,8 @@ void AddStringFunctions(TLibrary& lib) {
                 [](TMachine&, TArgs& a) { return Value::Str(MapCase(a[0].S(), 'A', 'a')); });
   lib.AddNative("function StringOfChar(Ch: Char; Count: Integer): String", [](TMachine&, TArgs& a) {
     const std::string one = CodePointToString(a[0].I());
+    CheckValueSize(static_cast<std::size_t>(std::max<std::int64_t>(a[1].I(), 0)) * one.size(),
+                   kMaxStringBytes);
     std::string s;
     for (std::int64_t i = 0; i < a[1].I(); ++i) s += one;
     return Value::Str(std::move(s));

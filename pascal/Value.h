@@ -84,6 +84,14 @@ class EScriptError : public Exception {
   bool Catchable;
 };
 
+// One string or array may not take all memory: past these sizes a script stops with an
+// "Out of memory" error that it cannot catch.
+inline constexpr std::size_t kMaxStringBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxArrayLength = std::size_t{1} << 22;
+inline void CheckValueSize(std::size_t size, std::size_t limit) {
+  if (size > limit) throw EScriptError(seException, "Out of memory", false);
+}
+
 // The zero value of a type: 0, '', False, Unassigned, a record of zero fields, an empty array.
 Value DefaultValue(const TType* type);
 // What a store into a variable keeps: records are copied (their arrays stay shared).

@@ -137,6 +137,16 @@ const TRuntimeCase kRuntimeErrors[] = {
     {"EndlessRecursionHitsTheLimitAndCannotBeCaught",
      "procedure P; begin try P; except Write('caught'); end; end;\nbegin\n  P;\nend.", 8, 1,
      "Recursion limit of 1000 calls exceeded", ""},
+    {"DoublingAStringStopsBeforeMemoryRunsOut",
+     "var s: String; i: Integer;\nbegin\n  s := 'ab';\n  try\n    for i := 1 to 40 do s := s + s;\n"
+     "  except Write('caught'); end;\nend.",
+     6, 5, "Out of memory", ""},
+    {"AHugeStringOfChars", "var s: String; begin s := StringOfChar('a', 2000000000); end.", 6, 1,
+     "Out of memory", ""},
+    {"AHugeStringLength", "var s: String; begin SetLength(s, 2000000000); end.", 6, 1,
+     "Out of memory", ""},
+    {"AHugeArrayLength", "var a: array of Integer; begin SetLength(a, 2000000000); end.", 6, 1,
+     "Out of memory", ""},
 };
 
 TEST(RuntimeErrors, ReportCodeRowAndText) {
