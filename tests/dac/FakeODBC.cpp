@@ -2,6 +2,7 @@
 #include "tests/dac/FakeODBC.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "dac/ODBCConnection.h"
@@ -11,13 +12,26 @@ namespace {
 
 int g_env, g_dbc, g_stmt;
 
+// Columns bound as text or integers are filled by each fetch, as a driver does.
+struct Binding {
+  SQLUSMALLINT number;
+  SQLSMALLINT cType;
+  SQLPOINTER buffer;
+  SQLLEN length;
+  SQLLEN* ind;
+};
+std::vector<Binding> g_bindings;
+
 SQLRETURN AllocHandle(SQLSMALLINT type, SQLHANDLE, SQLHANDLE* out) {
   *out = type == SQL_HANDLE_ENV   ? static_cast<void*>(&g_env)
          : type == SQL_HANDLE_DBC ? static_cast<void*>(&g_dbc)
                                   : static_cast<void*>(&g_stmt);
   return SQL_SUCCESS;
 }
-SQLRETURN FreeHandle(SQLSMALLINT, SQLHANDLE) { return SQL_SUCCESS; }
+SQLRETURN FreeHandle(SQLSMALLINT type, SQLHANDLE) {
+  if (type == SQL_HANDLE_STMT) g_bindings.clear();
+  return SQL_SUCCESS;
+}
 SQLRETURN SetEnvAttr(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) { return SQL_SUCCESS; }
 SQLRETURN DriverConnect(SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR* out, SQLSMALLINT,
                         SQLSMALLINT* len, SQLUSMALLINT) {
@@ -27,7 +41,9 @@ SQLRETURN DriverConnect(SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR* out, S
 }
 SQLRETURN Disconnect(SQLHDBC) { return SQL_SUCCESS; }
 SQLRETURN GetInfo(SQLHDBC, SQLUSMALLINT info, SQLPOINTER value, SQLSMALLINT, SQLSMALLINT*) {
-  const std::string text = info == SQL_DRIVER_NAME ? State().driverName : "Fake";
+  const std::string text = info == SQL_DRIVER_NAME ? State().driverName
+                           : info == SQL_DBMS_NAME ? State().dbmsName
+                                                   : "Fake";
   std::strcpy(static_cast<char*>(value), text.c_str());
   return SQL_SUCCESS;
 }
@@ -46,7 +62,41 @@ SQLRETURN GetDiagRec(SQLSMALLINT, SQLHANDLE, SQLSMALLINT n, SQLCHAR* state, SQLI
   std::strcpy(reinterpret_cast<char*>(text), d.text.c_str());
   return SQL_SUCCESS;
 }
-SQLRETURN Prepare(SQLHSTMT, SQLCHAR*, SQLINTEGER) { return SQL_SUCCESS; }
+SQLRETURN Prepare(SQLHSTMT, SQLCHAR* sql, SQLINTEGER length) {
+  const char* text = reinterpret_cast<const char*>(sql);
+  State().sent.push_back(length == SQL_NTS ? std::string(text)
+                                           : std::string(text, static_cast<std::size_t>(length)));
+  return SQL_SUCCESS;
+}
+// The next queued result becomes the current one.
+void NextResult() {
+  Script& s = State();
+  s.row = 0;
+  if (s.results.empty()) return;
+  s.columns = std::move(s.results.front().columns);
+  s.rows = std::move(s.results.front().rows);
+  s.results.erase(s.results.begin());
+}
+SQLRETURN Catalog(const char* call, SQLCHAR* name, SQLSMALLINT length) {
+  const char* text = reinterpret_cast<const char*>(name);
+  State().sent.push_back(std::string(call) + " " +
+                         (length == SQL_NTS ? std::string(text)
+                                            : std::string(text, static_cast<std::size_t>(length))));
+  NextResult();
+  return SQL_SUCCESS;
+}
+SQLRETURN Columns(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR* table,
+                  SQLSMALLINT length, SQLCHAR*, SQLSMALLINT) {
+  return Catalog("SQLColumns", table, length);
+}
+SQLRETURN PrimaryKeys(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR* table,
+                      SQLSMALLINT length) {
+  return Catalog("SQLPrimaryKeys", table, length);
+}
+SQLRETURN Tables(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
+                 SQLCHAR* types, SQLSMALLINT length) {
+  return Catalog("SQLTables", types, length);
+}
 SQLRETURN NumParams(SQLHSTMT, SQLSMALLINT* count) {
   *count = static_cast<SQLSMALLINT>(State().params.size());
   return SQL_SUCCESS;
@@ -75,7 +125,7 @@ SQLRETURN Execute(SQLHSTMT) {
       g_pending.push_back(reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(b.number)));
     }
   }
-  State().row = 0;
+  NextResult();
   return g_pending.empty() ? SQL_SUCCESS : SQL_NEED_DATA;
 }
 SQLRETURN ParamData(SQLHSTMT, SQLPOINTER* token) {
@@ -108,12 +158,40 @@ SQLRETURN ColAttribute(SQLHSTMT, SQLUSMALLINT, SQLUSMALLINT, SQLPOINTER, SQLSMAL
   *numeric = 0;
   return SQL_SUCCESS;
 }
-SQLRETURN BindCol(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) {
+SQLRETURN BindCol(SQLHSTMT, SQLUSMALLINT n, SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN length,
+                  SQLLEN* ind) {
+  std::erase_if(g_bindings, [n](const Binding& b) { return b.number == n; });
+  g_bindings.push_back({n, cType, buffer, length, ind});
   return SQL_SUCCESS;
+}
+void FillBound(const std::vector<std::optional<std::string>>& row) {
+  for (const Binding& b : g_bindings) {
+    if (b.number < 1 || b.number > row.size() || b.buffer == nullptr) continue;
+    const auto& value = row[b.number - 1u];
+    if (!value) {
+      if (b.ind != nullptr) *b.ind = SQL_NULL_DATA;
+      continue;
+    }
+    if (b.cType == SQL_C_CHAR && b.length > 0) {
+      const std::size_t copy = std::min(value->size(), static_cast<std::size_t>(b.length) - 1);
+      std::memcpy(b.buffer, value->data(), copy);
+      static_cast<char*>(b.buffer)[copy] = '\0';
+      if (b.ind != nullptr) *b.ind = static_cast<SQLLEN>(value->size());
+    } else if (b.cType == SQL_C_SSHORT || b.cType == SQL_C_SLONG || b.cType == SQL_C_SBIGINT) {
+      const long long number = std::atoll(value->c_str());
+      if (b.cType == SQL_C_SSHORT)
+        *static_cast<SQLSMALLINT*>(b.buffer) = static_cast<SQLSMALLINT>(number);
+      if (b.cType == SQL_C_SLONG)
+        *static_cast<SQLINTEGER*>(b.buffer) = static_cast<SQLINTEGER>(number);
+      if (b.cType == SQL_C_SBIGINT) *static_cast<SQLBIGINT*>(b.buffer) = number;
+      if (b.ind != nullptr) *b.ind = 0;
+    }
+  }
 }
 SQLRETURN Fetch(SQLHSTMT) {
   if (State().row >= State().rows.size()) return SQL_NO_DATA;
   ++State().row;
+  FillBound(State().rows[State().row - 1]);
   return SQL_SUCCESS;
 }
 SQLRETURN GetData(SQLHSTMT, SQLUSMALLINT n, SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN length,
@@ -139,7 +217,10 @@ SQLRETURN GetData(SQLHSTMT, SQLUSMALLINT n, SQLSMALLINT cType, SQLPOINTER buffer
   State().getDataOffset = 0;
   return SQL_SUCCESS;
 }
-SQLRETURN FreeStmt(SQLHSTMT, SQLUSMALLINT) { return SQL_SUCCESS; }
+SQLRETURN FreeStmt(SQLHSTMT, SQLUSMALLINT option) {
+  if (option == SQL_UNBIND) g_bindings.clear();
+  return SQL_SUCCESS;
+}
 SQLRETURN CloseCursor(SQLHSTMT) { return SQL_SUCCESS; }
 SQLRETURN RowCount(SQLHSTMT, SQLLEN* rows) {
   *rows = 1;
@@ -192,6 +273,9 @@ TODBCFunctions FakeODBCTable() {
   t.SQLFreeStmt = FreeStmt;
   t.SQLCloseCursor = CloseCursor;
   t.SQLRowCount = RowCount;
+  t.SQLColumns = Columns;
+  t.SQLPrimaryKeys = PrimaryKeys;
+  t.SQLTables = Tables;
   return t;
 }
 

@@ -37,8 +37,19 @@ struct Column {
   SQLULEN size = 0;
 };
 
+// One result set answered by the next execute or catalog call.
+struct Result {
+  std::vector<Column> columns;
+  std::vector<std::vector<std::optional<std::string>>> rows;
+};
+
 struct Script {
   std::string driverName = "sqlncli10.dll";
+  std::string dbmsName = "Fake";
+  // Every statement prepared and every catalog call ("SQLColumns NAME"), in order.
+  std::vector<std::string> sent;
+  // Answered in order by executes and catalog calls; when empty, columns and rows stay.
+  std::vector<Result> results;
   std::vector<Diag> diags;
   // SQLGetDiagRec fails with SQL_ERROR from this record number on (0: never).
   SQLSMALLINT diagFailsAt = 0;
