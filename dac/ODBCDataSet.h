@@ -57,6 +57,8 @@ class TODBCCustomDataSet : public TDataSet,
 
   // Provider support (ODBCProvider.h).
   std::string PSGetTableName() override;
+  // Without an error, "Error mapping failed" stands for it.
+  EUpdateError PSGetUpdateException(const std::exception* error, const EUpdateError* prev) override;
   bool PSIsSQLBased() override { return true; }
   bool PSIsSQLSupported() override { return true; }
   void PSReset() override;

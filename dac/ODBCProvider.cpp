@@ -3,6 +3,7 @@
 #include "dac/ODBCProvider.h"
 
 #include "dac/ODBCQuery.h"
+#include "dac/ODBCStoredProc.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
 
@@ -58,9 +59,22 @@ std::int64_t IODBCProviderSupport::PSExecuteStatement(std::string_view, TODBCPar
 
 void IODBCProviderSupport::PSExecute() { throw EDatabaseError("Unsupported feature"); }
 
+EUpdateError IODBCProviderSupport::PSGetUpdateException(const std::exception* error,
+                                                        const EUpdateError* prev) {
+  return EUpdateError(error != nullptr ? error->what() : "", 0,
+                      prev != nullptr ? prev->ErrorCode() : 0);
+}
+
 // ---- TODBCCustomDataSet ----
 
 std::string TODBCCustomDataSet::PSGetTableName() { return TableNameFromSQL(Statement().SQL()); }
+
+EUpdateError TODBCCustomDataSet::PSGetUpdateException(const std::exception* error,
+                                                      const EUpdateError* prev) {
+  if (error != nullptr) return IODBCProviderSupport::PSGetUpdateException(error, prev);
+  const EDatabaseError mappingFailed("Error mapping failed");
+  return IODBCProviderSupport::PSGetUpdateException(&mappingFailed, prev);
+}
 
 void TODBCCustomDataSet::PSReset() {
   if (!Active()) return;
@@ -126,5 +140,18 @@ void TODBCQuery::PSSetCommandText(std::string_view text) {
 }
 
 void TODBCQuery::PSExecute() { ExecSQL(); }
+
+// ---- TODBCStoredProc ----
+
+void TODBCStoredProc::PSSetCommandText(std::string_view text) {
+  if (!text.empty()) SetStoredProcName(text);
+}
+
+void TODBCStoredProc::PSExecute() { ExecProc(); }
+
+void TODBCStoredProc::PSSetParams(const TODBCParams& params) {
+  if (params.Count() > 0) SetParams(params);
+  Close();
+}
 
 }  // namespace imp

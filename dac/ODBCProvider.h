@@ -7,17 +7,35 @@
 #include <string_view>
 
 #include "dac/ODBCCachedUpdates.h"
+#include "rtl/Exception.h"
 
 namespace imp {
 
 class TDataSet;
 class TODBCParams;
 
+// A change that could not be applied: the text of the error behind it, and the code of the
+// update error reported before it for the same change.
+class EUpdateError : public EDatabaseError {
+ public:
+  EUpdateError(std::string message, int errorCode, int previousError)
+      : EDatabaseError(std::move(message)), errorCode_(errorCode), previousError_(previousError) {}
+  const char* ClassName() const noexcept override { return "EUpdateError"; }
+  int ErrorCode() const { return errorCode_; }
+  int PreviousError() const { return previousError_; }
+
+ private:
+  int errorCode_;
+  int previousError_;
+};
+
 class IODBCProviderSupport {
  public:
   virtual ~IODBCProviderSupport() = default;
   // The one table after FROM of the data set's SQL; "" when there is none or several.
   virtual std::string PSGetTableName() { return ""; }
+  // The update error that error (may be null; prev: the one reported before) stands for.
+  virtual EUpdateError PSGetUpdateException(const std::exception* error, const EUpdateError* prev);
   virtual bool PSIsSQLBased() { return false; }
   virtual bool PSIsSQLSupported() { return false; }
   virtual void PSReset() {}
@@ -32,6 +50,9 @@ class IODBCProviderSupport {
   virtual bool PSInTransaction() { return false; }
   virtual void PSSetCommandText(std::string_view /*text*/) {}
   virtual void PSExecute();
+  // The parameters the command text takes; none by default.
+  virtual TODBCParams* PSGetParams() { return nullptr; }
+  virtual void PSSetParams(const TODBCParams& /*params*/) {}
 
  protected:
   IODBCProviderSupport() = default;

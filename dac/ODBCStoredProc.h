@@ -36,6 +36,15 @@ class TODBCStoredProc : public TODBCCustomDataSetEx {
   // Closed only: prepares when needed and executes; output parameters hold the results.
   void ExecProc();
 
+  // Provider operations: no table of its own, the command text names the procedure, and
+  // the parameters are taken but never offered.
+  std::string PSGetTableName() override { return ""; }
+  void PSSetCommandText(std::string_view text) override;
+  void PSExecute() override;
+  TODBCParams* PSGetParams() override { return nullptr; }
+  // Non-empty params replace the parameters; the data set is closed either way.
+  void PSSetParams(const TODBCParams& params) override;
+
  protected:
   void InternalOpen() override;
 

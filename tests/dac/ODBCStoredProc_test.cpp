@@ -126,5 +126,47 @@ TEST(ODBCStoredProc, NamingWithoutAConnectionWaitsForPreparation) {
   EXPECT_EQ(copy.ParamByName("inc").ParamType, ptInput);
 }
 
+TEST(ODBCStoredProc, ProviderNamesTheProcedureAndTakesItsParameters) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  CreateFunctions(*connection);
+  TODBCStoredProc proc;
+  proc.SetConnection(connection.get());
+  proc.PSSetCommandText("COUNT_TO");
+  EXPECT_EQ(proc.StoredProcName(), "COUNT_TO");
+  proc.PSSetCommandText("");  // an empty text keeps the name
+  EXPECT_EQ(proc.StoredProcName(), "COUNT_TO");
+  EXPECT_EQ(proc.PSGetTableName(), "");
+  EXPECT_EQ(proc.PSGetParams(), nullptr);
+
+  proc.ParamByName("n").SetAsInteger(2);
+  proc.Open();
+  proc.PSSetParams(TODBCParams());  // no parameters: the old ones stay, the data set closes
+  EXPECT_FALSE(proc.Active());
+  EXPECT_EQ(proc.ParamByName("n").AsInteger(), 2);
+
+  RunSQL(*connection, "delete from imp_generators where name = 'PROVIDED_ID'");
+  proc.PSSetCommandText("GET_GEN_ID");
+  TODBCParams params;
+  proc.CopyParams(params);
+  params.ParamByName("name").SetAsString("PROVIDED_ID");
+  params.ParamByName("inc").SetAsInteger(42);
+  proc.PSSetParams(params);
+  proc.PSExecute();
+  EXPECT_EQ(proc.Params()[0].AsInteger(), 42);
+}
+
+TEST(ODBCStoredProc, UpdateErrorStandsForTheErrorGiven) {
+  TODBCStoredProc proc;
+  const EUpdateError first = proc.PSGetUpdateException(nullptr, nullptr);
+  EXPECT_STREQ(first.what(), "Error mapping failed");
+  EXPECT_STREQ(first.ClassName(), "EUpdateError");
+  const EUpdateError earlier("before", 7, 0);
+  const EDatabaseError cause("key violated");
+  const EUpdateError second = proc.PSGetUpdateException(&cause, &earlier);
+  EXPECT_STREQ(second.what(), "key violated");
+  EXPECT_EQ(second.PreviousError(), 7);
+}
+
 }  // namespace
 }  // namespace imp
