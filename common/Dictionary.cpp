@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <mutex>
 
-#include "common/UTF8.h"
 #include "common/ZulTransXML.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/Utf8.h"
 
 namespace imp {
 
@@ -279,7 +279,7 @@ std::string TZulDictionaries::GetTranslated(std::string_view text,
   if (items_.size() == 1 && items_.front() == exclude) return result;
   if (t_language.empty() && !items_.empty()) {
     const std::string& first = items_.front()->Language();
-    t_language = first.substr(0, Utf8Offset(first, kMaxLanguageLength));
+    t_language = first.substr(0, utf8::Offset(first, kMaxLanguageLength));
   }
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     const TZulDictionary* d = *it;
@@ -322,6 +322,11 @@ TZulDictionaries* DictionaryRegistry() {
 std::string ThreadTranslationLanguage() { return t_language; }
 
 std::string TranslateText(std::string_view text) { return TranslateTextExcept(text, nullptr); }
+
+namespace {
+// Unit start: resource strings are loaded through the translation.
+const bool kResStringsTranslated = (SetResStringLoader(&TranslateText), true);
+}  // namespace
 
 std::string TranslateTextExcept(std::string_view text, const TZulDictionary* exclude) {
   const TZulDictionaries* registry = DictionaryRegistry();

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rtl/ResString.h"
+
 namespace imp {
 
 struct TMemDictionary {
@@ -121,7 +123,7 @@ std::string ThreadTranslationLanguage();
 
 std::string TranslateText(std::string_view text);
 std::string TranslateTextExcept(std::string_view text, const TZulDictionary* exclude);
-// Every resource string of the system passes through here.
-inline std::string LoadResString(std::string_view text) { return TranslateText(text); }
+// LoadResString (rtl/ResString.h) translates through TranslateText from the start of the
+// program: every resource string of the system passes through it.
 
 }  // namespace imp

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "common/UTF8.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/Utf8.h"
 
 namespace imp {
 
@@ -45,7 +45,7 @@ struct TTagSearch {
       : text(AsciiUpper(t)),
         open("<" + AsciiUpper(tag) + ">"),
         close("</" + AsciiUpper(tag) + ">"),
-        from(Utf8Offset(t, start < 1 ? 0 : static_cast<std::size_t>(start - 1))) {}
+        from(utf8::Offset(t, start < 1 ? 0 : static_cast<std::size_t>(start - 1))) {}
 
   std::size_t Find(const std::string& pattern, std::size_t at) const {
     return Horspool<char>(pattern, text, at);
@@ -53,7 +53,7 @@ struct TTagSearch {
 };
 
 int CodePointPos(std::string_view text, std::size_t byte_offset) {
-  return static_cast<int>(Utf8Length(text.substr(0, byte_offset))) + 1;
+  return static_cast<int>(utf8::Length(text.substr(0, byte_offset))) + 1;
 }
 
 [[noreturn]] void RaiseParseError(std::string_view text, std::string_view tag, int start) {
@@ -116,7 +116,7 @@ TSectionPos GetSectionPos(std::string_view text, std::string_view tag, int start
   TSectionPos pos;
   pos.LeftPos = CodePointPos(text, offset);
   pos.Section = std::string(text.substr(offset, length));
-  pos.Count = static_cast<int>(Utf8Length(pos.Section));
+  pos.Count = static_cast<int>(utf8::Length(pos.Section));
   pos.SectionName = std::string(tag);
   return pos;
 }

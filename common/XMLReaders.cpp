@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/XML.h"
+#include "common/XMLScanner.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
 
@@ -21,64 +22,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
   return s;
 }
-
-// Strict reader for texts the system writes itself. Positions are 1-based as in the
-// token rules: p runs up to len, and the last character is never read on its own.
-class TStrictReader {
- public:
-  explicit TStrictReader(std::string_view text) : text_(text), len_(text.size()) {}
-
-  void NextToken() {
-    const std::size_t entry = p_;
-    while (p_ < len_ && IsBlankOrControl(At(p_))) ++p_;
-    if (p_ >= len_) {
-      token_.clear();
-      return;
-    }
-    if (At(p_) == '<') {
-      is_tag_ = true;
-      const std::size_t open = p_;
-      do ++p_;
-      while (p_ < len_ && At(p_) != '>');
-      token_ = XMLUnescape(text_.substr(open, p_ - open - 1));
-      ++p_;
-      return;
-    }
-    is_tag_ = false;
-    while (p_ < len_ && !(At(p_) == '<' && p_ + 1 <= len_ && At(p_ + 1) == '/')) ++p_;
-    token_ = XMLUnescape(text_.substr(entry - 1, p_ - entry));
-  }
-
-  // Adds the nodes of one level to parent, starting from the current token.
-  void Build(TXMLNode* parent, int depth) {
-    if (depth > kMaxXMLDepth) RaiseTooDeep();
-    while ((!is_tag_ || (!token_.empty() && token_[0] != '/')) && p_ < len_) {
-      auto node = std::make_unique<TXMLNode>(parent);
-      node->text = token_;
-      node->NodeType = is_tag_ ? ndIdent : ndValue;
-      if (is_tag_) {
-        NextToken();
-        Build(node.get(), depth + 1);
-        if (token_ != "/" + node->text) {
-          throw Exception("Expected </" + node->text + "> found '" + token_ + "'");
-        }
-      }
-      parent->Append(std::move(node));
-      NextToken();
-    }
-  }
-
-  const std::string& Token() const { return token_; }
-
- private:
-  char At(std::size_t pos) const { return text_[pos - 1]; }
-
-  std::string_view text_;
-  std::size_t len_;
-  std::size_t p_ = 1;
-  std::string token_;
-  bool is_tag_ = false;
-};
 
 // Tolerant reader for hand-written texts. Works on offsets into one copy of the text in
 // which every "<\" is "</", and one upper-cased copy for the tag search.
@@ -224,13 +167,21 @@ std::unique_ptr<TXMLNode> MakeRoot() {
   return root;
 }
 
+// Strict reader for texts the system writes itself: a value runs on up to the next "</".
 std::unique_ptr<TXMLNode> ParseStrict(std::string_view text) {
-  TStrictReader reader(text);
-  reader.NextToken();
-  if (reader.Token().empty()) return nullptr;
-  if (reader.Token()[0] == '?') reader.NextToken();
+  TTagScanner scanner(text, {.empty_tag_ends_level = true});
+  if (!scanner.Start()) return nullptr;
   auto root = MakeRoot();
-  reader.Build(root.get(), 1);
+  const auto add = [](TXMLNode* parent, const std::string& token, bool is_tag) {
+    auto node = std::make_unique<TXMLNode>(parent);
+    node->text = token;
+    node->NodeType = is_tag ? ndIdent : ndValue;
+    return parent->Append(std::move(node));
+  };
+  const auto unclosed = [](const std::string& name, const std::string& found) {
+    throw Exception("Expected </" + name + "> found '" + found + "'");
+  };
+  scanner.Build(root.get(), 1, add, RaiseTooDeep, unclosed);
   return root;
 }
 

@@ -3,8 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/XML.h"
-#include "rtl/AsciiCase.h"
+#include "common/XMLScanner.h"
 #include "rtl/Exception.h"
 
 namespace imp::zultransxml {
@@ -12,55 +11,6 @@ namespace imp::zultransxml {
 namespace {
 
 [[noreturn]] void RaiseInvalid() { throw Exception("Invalid dictionary!"); }
-
-// Token reader and tree builder; positions are 1-based as in the token rules.
-class TReader {
- public:
-  explicit TReader(std::string_view text) : text_(text), n_(text.size()) {}
-
-  void NextToken() {
-    const std::size_t start = p_;
-    while (p_ < n_ && static_cast<unsigned char>(At(p_)) <= 32) ++p_;
-    if (p_ >= n_) {
-      token_.clear();
-      return;
-    }
-    is_tag_ = At(p_) == '<';
-    const char ending = is_tag_ ? '>' : '<';
-    const std::size_t open = p_;
-    while (p_ < n_ && At(p_) != ending) ++p_;
-    if (is_tag_) {
-      token_ = AsciiUpper(xml::XMLUnescape(text_.substr(open, p_ - open - 1)));
-      ++p_;
-    } else {
-      token_ = xml::XMLUnescape(text_.substr(start - 1, p_ - start));
-    }
-  }
-
-  void Build(TXMLNode* parent, int depth) {
-    if (depth > xml::kMaxXMLDepth) RaiseInvalid();
-    while ((!is_tag_ || token_.empty() || token_[0] != '/') && p_ < n_) {
-      TXMLNode* child = parent->AddChild(token_, is_tag_ ? ndIdent : ndValue);
-      if (is_tag_) {
-        NextToken();
-        Build(child, depth + 1);
-        if (token_ != "/" + child->text) RaiseInvalid();
-      }
-      NextToken();
-    }
-  }
-
-  const std::string& Token() const { return token_; }
-
- private:
-  char At(std::size_t pos) const { return text_[pos - 1]; }
-
-  std::string_view text_;
-  std::size_t n_;
-  std::size_t p_ = 1;
-  std::string token_;
-  bool is_tag_ = false;
-};
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
@@ -96,11 +46,14 @@ TXMLNode* TXMLNode::AddChild(std::string value, TNodeType type) {
 }
 
 void TXMLNode::XMLParseString(std::string_view xml) {
-  TReader reader(xml);
-  reader.NextToken();
-  if (reader.Token().empty()) return;
-  if (reader.Token()[0] == '?') reader.NextToken();
-  reader.Build(this, 1);
+  // A value ends at any '<'; tag names are upper-cased; "<>" is an element.
+  xml::TTagScanner scanner(xml, {.value_ends_at_any_tag = true, .upper_case_tags = true});
+  if (!scanner.Start()) return;
+  const auto add = [](TXMLNode* parent, const std::string& token, bool is_tag) {
+    return parent->AddChild(token, is_tag ? ndIdent : ndValue);
+  };
+  scanner.Build(this, 1, add, RaiseInvalid,
+                [](const std::string&, const std::string&) { RaiseInvalid(); });
 }
 
 void TXMLNode::XMLParseFile(const std::filesystem::path& file_name) {

@@ -79,7 +79,7 @@ class TDACDatabase : public TODBCConnection {
   const TRelationInfoArray& RelationList();
   void ClearCache();
   TErrorInfo GetErrorInfo(std::int32_t code) { return ClassifyNativeError(DBType(), code); }
-  // Firebird session variable; other kinds raise "Unspecified odbc driver.".
+  // Firebird session variable; other kinds raise UnspecifiedDriverText.
   void SetDBVariable(std::string_view name, std::string_view value);
 
   void Lock() { ConnectionLock().lock(); }

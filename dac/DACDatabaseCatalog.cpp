@@ -316,7 +316,7 @@ void TDACDatabase::LoadRelations() {
 }
 
 void TDACDatabase::SetDBVariable(std::string_view name, std::string_view value) {
-  if (DBType() != DBFirebird) throw EDatabaseError("Unspecified odbc driver.");
+  if (DBType() != DBFirebird) throw EDatabaseError(UnspecifiedDriverText(Params()));
   TODBCStatement statement;
   statement.SetConnection(this);
   statement.SetSQL("select rdb$set_context('USER_SESSION', :NAME , :VALUE) from rdb$database");

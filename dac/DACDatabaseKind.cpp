@@ -33,7 +33,7 @@ void MapSqlServer(TConnectionNames& n, std::vector<std::string>& params) {
     SetParamValue(params, "DATABASE", n.DatabaseName);
   }
   if (!n.UserName.empty()) SetParamValue(params, "UID", n.UserName);
-  if (!n.Password.empty()) SetParamValue(params, "PWD", n.Password);
+  if (!n.Password.empty()) SetParamValue(params, "PWD", BraceConnectValue(n.Password));
   n.ServerName = ParamValue(params, "SERVER");
   n.DatabaseName = ParamValue(params, "DATABASE");
 }
@@ -55,7 +55,7 @@ void MapFirebird(TConnectionNames& n, std::vector<std::string>& params,
                   n.ServerName.empty() ? n.DatabaseName : n.ServerName + ":" + n.DatabaseName);
   }
   if (!n.UserName.empty()) SetParamValue(params, "UID", n.UserName);
-  if (!n.Password.empty()) SetParamValue(params, "PWD", n.Password);
+  if (!n.Password.empty()) SetParamValue(params, "PWD", BraceConnectValue(n.Password));
   if (!n.Role.empty()) SetParamValue(params, "Role", n.Role);
 }
 
@@ -87,10 +87,20 @@ TDBType DBTypeFromDriverText(std::string_view driver) {
   return DBUnspecified;
 }
 
+std::string UnspecifiedDriverText(const std::vector<std::string>& params) {
+  std::string driver = Trim(ParamValue(params, "DRIVER"));
+  // A completed connection string gives it braced: {PostgreSQL ANSI}.
+  if (driver.size() >= 2 && driver.front() == '{' && driver.back() == '}') {
+    driver = driver.substr(1, driver.size() - 2);
+  }
+  if (driver.empty()) return "Unspecified odbc driver.";
+  return "Unspecified odbc driver \"" + driver + "\".";
+}
+
 void MapConnectionParams(TDBType kind, TConnectionNames& names, std::vector<std::string>& params,
                          const std::function<bool(const std::string&)>& fileExists) {
   switch (kind) {
-    case DBUnspecified: throw EDatabaseError("Unspecified odbc driver.");
+    case DBUnspecified: throw EDatabaseError(UnspecifiedDriverText(params));
     case DBMsSqlServer: MapSqlServer(names, params); break;
     case DBIbmDb2:
       FillEmpty(params, "HOSTNAME", names.ServerName);
@@ -107,7 +117,7 @@ void MapConnectionParams(TDBType kind, TConnectionNames& names, std::vector<std:
       FillEmpty(params, "SERVER", names.ServerName);
       FillEmpty(params, "DATABASE", names.DatabaseName);
       if (!names.UserName.empty()) SetParamValue(params, "UID", names.UserName);
-      if (!names.Password.empty()) SetParamValue(params, "PWD", names.Password);
+      if (!names.Password.empty()) SetParamValue(params, "PWD", BraceConnectValue(names.Password));
       break;
     default: break;
   }

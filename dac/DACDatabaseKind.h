@@ -31,10 +31,14 @@ struct TConnectionNames {
   std::string Role;
 };
 
+// "Unspecified odbc driver." naming the params' Driver when they give one:
+// Unspecified odbc driver "SQLite3".
+std::string UnspecifiedDriverText(const std::vector<std::string>& params);
+
 // Completes params for the kind from the names (SQL Server and Firebird also write
 // ServerName and DatabaseName back). fileExists tells whether a Firebird "DbName" names a
-// local file. DBUnspecified raises EDatabaseError "Unspecified odbc driver." and changes
-// nothing.
+// local file. DBUnspecified raises EDatabaseError UnspecifiedDriverText and changes
+// nothing. A password goes in braces when it holds ';', '{' or '}'.
 void MapConnectionParams(TDBType kind, TConnectionNames& names, std::vector<std::string>& params,
                          const std::function<bool(const std::string&)>& fileExists);
 

@@ -125,7 +125,6 @@ void TODBCConnection::SetLoginTimeOut(std::uint32_t value) {
   const std::lock_guard guard(lock_);
   RequireClosed();
   loginTimeOut_ = value;
-  loginTimeOutUpdated_ = true;
 }
 
 void TODBCConnection::DoConnect() {
@@ -148,7 +147,10 @@ void TODBCConnection::DoConnect() {
         throw EDatabaseError("Operation cancelled at user's request");
       }
       SetParamValue(params, "UID", user);
-      SetParamValue(params, "PWD", password);
+      // A typed password is literal text; one left as the parameters gave it stays as is.
+      if (password != ParamValue(params, "PWD")) {
+        SetParamValue(params, "PWD", BraceConnectValue(password));
+      }
     }
   }
   SQLHDBC dbc = SQL_NULL_HDBC;
@@ -156,12 +158,11 @@ void TODBCConnection::DoConnect() {
         environment_->Handle());
   bool connected = false;
   try {
-    if (loginTimeOutUpdated_) {
-      Check(ODBC().SQLSetConnectAttr(
-                dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeOut_)), SQL_IS_UINTEGER),
-            SQL_HANDLE_DBC, dbc);
-    }
+    // A server that takes the connection and never answers must not hang the program.
+    Check(ODBC().SQLSetConnectAttr(
+              dbc, SQL_ATTR_LOGIN_TIMEOUT,
+              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeOut_)), SQL_IS_UINTEGER),
+          SQL_HANDLE_DBC, dbc);
     std::string text = ParamsToConnectString(params);
     // Room for the completed string; a longer one is not split into Params.
     std::vector<SQLCHAR> completed(4096, 0);

@@ -76,6 +76,9 @@ using TLoginDialog =
     std::function<bool(const std::string& caption, std::string& user, std::string& password)>;
 void SetLoginDialog(TLoginDialog dialog);
 
+// Seconds a connect may wait for the server before it fails, unless changed per connection.
+inline constexpr std::uint32_t kDefaultLoginTimeOut = 15;
+
 class TODBCConnection : public TComponent {
  public:
   explicit TODBCConnection(TComponent* owner = nullptr);
@@ -95,6 +98,8 @@ class TODBCConnection : public TComponent {
   void SetParams(std::vector<std::string> params);
   bool KeepConnection() const { return keepConnection_; }
   void SetKeepConnection(bool value);
+  // Read from the open connection; the value set is used by the next connect (0 waits for
+  // ever). Without a setting every connect waits kDefaultLoginTimeOut seconds at most.
   std::uint32_t LoginTimeOut();
   void SetLoginTimeOut(std::uint32_t value);
 
@@ -158,8 +163,7 @@ class TODBCConnection : public TComponent {
   std::vector<TODBCStatement*> statements_;
   std::vector<std::string> params_;
   bool keepConnection_ = true;
-  std::uint32_t loginTimeOut_ = 0;
-  bool loginTimeOutUpdated_ = false;
+  std::uint32_t loginTimeOut_ = kDefaultLoginTimeOut;
 };
 
 }  // namespace imp

@@ -10,6 +10,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "rtl/Utf8.h"
 
 namespace imp {
 namespace {
@@ -26,64 +27,9 @@ TFormatSettings PointSettings() {
   return fs;
 }
 
-std::u16string Utf8ToUtf16(std::string_view s) {
-  std::u16string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    char32_t cp = 0xFFFD;
-    std::size_t len = 1;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b >> 5) == 0x6 && i + 1 < s.size()) {
-      cp = ((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
-      len = 2;
-    } else if ((b >> 4) == 0xE && i + 2 < s.size()) {
-      cp = ((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-      len = 3;
-    } else if ((b >> 3) == 0x1E && i + 3 < s.size()) {
-      cp = ((b & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) |
-           (s[i + 3] & 0x3Fu);
-      len = 4;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-    i += len;
-  }
-  return out;
-}
-
-std::string Utf16ToUtf8(std::u16string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char32_t cp = s[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-        s[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
+// The lead byte sets the length and the following bytes are taken as they come, as the
+// bound parameters have always been converted.
+std::u16string Utf8ToUtf16(std::string_view s) { return utf8::ToUtf16(s, utf8::TDecode::Blind); }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -269,7 +215,7 @@ std::int32_t TODBCSQLVAR::AsInteger() const {
         return static_cast<std::int32_t>(Trunc(v));
       }
       std::int64_t v = 0;
-      const std::string text = CType == SQL_C_CHAR ? CharText() : Utf16ToUtf8(WideText());
+      const std::string text = CType == SQL_C_CHAR ? CharText() : utf8::FromUtf16(WideText());
       if (!TryStrToInt64(Trim(text), v)) Refuse();
       return static_cast<std::int32_t>(v);
     }
@@ -317,7 +263,7 @@ double TODBCSQLVAR::AsFloat() const {
   if (IsNull()) return 0;
   switch (CType) {
     case SQL_C_CHAR: return TextToFloatOrZero(CharText());
-    case SQL_C_WCHAR: return TextToFloatOrZero(Utf16ToUtf8(WideText()));
+    case SQL_C_WCHAR: return TextToFloatOrZero(utf8::FromUtf16(WideText()));
     case SQL_C_DOUBLE: return Raw<double>();
     case SQL_C_FLOAT: return Raw<float>();
     case SQL_C_SBIGINT: return static_cast<double>(AsLargeInt());
@@ -359,7 +305,7 @@ TDateTime TODBCSQLVAR::AsDateTime() const {
   switch (CType) {
     case SQL_C_CHAR:
     case SQL_C_WCHAR: {
-      const std::string text = CType == SQL_C_CHAR ? CharText() : Utf16ToUtf8(WideText());
+      const std::string text = CType == SQL_C_CHAR ? CharText() : utf8::FromUtf16(WideText());
       TDateTime value = 0;
       if (!TryStrToDateTime(Trim(text), value, DateSettings(GetDriver()))) Refuse();
       return value;
@@ -413,7 +359,7 @@ std::string TODBCSQLVAR::AsString() const {
         for (const char16_t unit : wide) bytes += static_cast<char>(unit & 0xFF);
         return bytes;
       }
-      return Utf16ToUtf8(wide);
+      return utf8::FromUtf16(wide);
     }
     case SQL_C_BINARY:
       return std::string(reinterpret_cast<const char*>(data_.data()), ValueBytes());

@@ -86,9 +86,13 @@ bool IsBraced(std::string_view v) {
 }
 
 std::string QuoteConnectValue(std::string_view value) {
-  if (value.find_first_of(";{}") == std::string_view::npos || IsBraced(value)) {
-    return std::string(value);
-  }
+  return IsBraced(value) ? std::string(value) : BraceConnectValue(value);
+}
+
+}  // namespace
+
+std::string BraceConnectValue(std::string_view value) {
+  if (value.find_first_of(";{}") == std::string_view::npos) return std::string(value);
   std::string out = "{";
   for (const char c : value) {
     out += c;
@@ -96,8 +100,6 @@ std::string QuoteConnectValue(std::string_view value) {
   }
   return out + "}";
 }
-
-}  // namespace
 
 TFieldType SQLTypeToFieldType(std::int16_t sqlType, std::uint32_t columnSize) {
   switch (sqlType) {

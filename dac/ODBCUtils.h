@@ -47,6 +47,9 @@ std::string TableTypeText(TODBCTableType tableType);
 // Lines "KEY=value" to "KEY=value;KEY=value"; a value holding ';', '{' or '}' is written in
 // braces with '}' doubled, unless it is already so braced.
 std::string ParamsToConnectString(const std::vector<std::string>& lines);
+// A typed value (a password) as a connection-string value: in braces with '}' doubled when
+// it holds ';', '{' or '}', also when it only looks braced, so "{abc}" stays "{abc}".
+std::string BraceConnectValue(std::string_view value);
 // Splits at every ';' outside a braced value.
 std::vector<std::string> ConnectStringToParams(std::string_view text);
 // Connection-parameter lines "key=value": the value of a key (a..z case ignored, blanks

@@ -131,7 +131,7 @@ Variant TLookupListSorted::ValueOfKey(const Variant& key) {
   return Variant::Null();
 }
 
-TZULMemTable::TZULMemTable(TComponent* owner) : TDataSet(owner) {}
+TZULMemTable::TZULMemTable(TComponent* owner) : TRowsDataSet(owner) {}
 
 TZULMemTable::~TZULMemTable() { CloseForDestroy(); }
 
@@ -193,32 +193,7 @@ void TZULMemTable::InternalClose() {
 TGetResult TZULMemTable::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
   // The index applies once the definitions are bound, that is at the first read.
   if (!index_bound_ && !index_defs_.empty()) Reorder();
-  const int count = static_cast<int>(view_.size());
-  switch (mode) {
-    case gmNext:
-      if (pos_ + 1 >= count) {
-        pos_ = count;
-        return grEOF;
-      }
-      ++pos_;
-      break;
-    case gmPrior:
-      if (pos_ <= 0) {
-        pos_ = -1;
-        return grBOF;
-      }
-      pos_ = std::min(pos_, count) - 1;
-      break;
-    case gmCurrent:
-      if (pos_ < 0) return grBOF;
-      if (pos_ >= count) return grEOF;
-      break;
-  }
-  const TRow& row = *view_[static_cast<std::size_t>(pos_)];
-  buffer.Values = row.Values;
-  buffer.Values.resize(static_cast<std::size_t>(FieldDefs().Count()), Variant::Null());
-  buffer.Bookmark = TBookmark(row.Id);
-  return grOK;
+  return TRowsDataSet::GetRecord(buffer, mode);
 }
 
 int TZULMemTable::ViewIndex(std::int64_t id) const {
@@ -302,11 +277,6 @@ void TZULMemTable::InternalDelete() {
   TRow* const row = view_.at(static_cast<std::size_t>(pos_));
   view_.erase(view_.begin() + pos_);
   std::erase_if(rows_, [row](const std::unique_ptr<TRow>& r) { return r.get() == row; });
-}
-
-int TZULMemTable::GetRecNo() {
-  if (State() == dsInsert || IsEmpty()) return -1;
-  return ViewIndex(ActiveBuffer().Bookmark.Value()) + 1;
 }
 
 void TZULMemTable::InternalSetRecNo(int value) {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rtl/data/DataSet.h"
+#include "rtl/data/RowsDataSet.h"
 
 namespace imp {
 
@@ -47,7 +47,7 @@ struct TMemIndexDef {
   bool Descending = false;
 };
 
-class TZULMemTable : public TDataSet {
+class TZULMemTable : public TRowsDataSet {
  public:
   explicit TZULMemTable(TComponent* owner = nullptr);
   ~TZULMemTable() override;
@@ -109,23 +109,18 @@ class TZULMemTable : public TDataSet {
  protected:
   void InternalOpen() override;
   void InternalClose() override;
-  bool IsCursorOpen() const override { return open_; }
-  void InternalFirst() override { pos_ = -1; }
-  void InternalLast() override { pos_ = static_cast<int>(view_.size()); }
+  // Orders the rows by the index first once its definitions are bound.
   TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode) override;
   void InternalGotoBookmark(const TBookmark& bookmark) override;
   void InternalPost() override;
   void InternalDelete() override;
   bool GetCanModify() const override { return true; }
-  int GetRecordCount() override { return open_ ? static_cast<int>(view_.size()) : 0; }
-  int GetRecNo() override;
   void InternalSetRecNo(int value) override;
+  int ViewCount() const override { return static_cast<int>(view_.size()); }
+  const TRow& ViewRow(int index) const override { return *view_[static_cast<std::size_t>(index)]; }
+  int ViewIndex(std::int64_t id) const override;
 
  private:
-  struct TRow {
-    std::int64_t Id = 0;
-    std::vector<Variant> Values;
-  };
   // Disables a data set's controls for its lifetime.
   class TControlsOff {
    public:
@@ -140,7 +135,6 @@ class TZULMemTable : public TDataSet {
   void ApplyXMLVersionFormats();
   bool NeedsStorage();
   std::string ValueToXML(const TField& field) const;
-  int ViewIndex(std::int64_t id) const;
   bool RowLess(const TRow* a, const TRow* b) const;
   void PlaceInIndex(TRow* row);
   void Reorder();
@@ -151,9 +145,7 @@ class TZULMemTable : public TDataSet {
   std::vector<TMemIndexDef> index_defs_;
   std::vector<int> index_columns_;  // value positions of the current index's fields
   bool index_bound_ = false;        // index_columns_ match the open table's definitions
-  int pos_ = -1;
   std::int64_t next_id_ = 1;
-  bool open_ = false;
   bool created_ = false;
   int xml_version_ = 2;
   char date_time_separator_ = 'T';

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/UTF8.h"
 #include "common/XML.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/CodePage.h"
@@ -13,6 +12,7 @@
 #include "rtl/Format.h"
 #include "rtl/Paths.h"
 #include "rtl/StringList.h"
+#include "rtl/Utf8.h"
 
 namespace imp {
 namespace {
@@ -33,23 +33,6 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   }
 }
 
-bool IsValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t n = c < 0x80         ? 1
-                          : (c >> 5) == 6  ? 2
-                          : (c >> 4) == 14 ? 3
-                          : (c >> 3) == 30 ? 4
-                                           : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += n;
-  }
-  return true;
-}
-
 std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
   std::u32string points;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -67,7 +50,7 @@ std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
     }
     points.push_back(unit);
   }
-  return CodePointsToUtf8(points);
+  return utf8::FromCodePoints(points);
 }
 
 // The file's text as UTF-8: by its byte-order mark; else UTF-8 when it reads as such, else
@@ -80,7 +63,7 @@ std::string ReadFileText(const std::string& file_name) {
   if (b.starts_with("\xEF\xBB\xBF")) return std::string(b.substr(3));
   if (b.starts_with("\xFF\xFE")) return Utf16ToUtf8(b.substr(2), false);
   if (b.starts_with("\xFE\xFF")) return Utf16ToUtf8(b.substr(2), true);
-  return IsValidUtf8(b) ? bytes : AnsiToUtf8(b);
+  return utf8::IsValid(b, utf8::TDecode::Pattern) ? bytes : AnsiToUtf8(b);
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

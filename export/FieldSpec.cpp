@@ -11,6 +11,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "rtl/Utf8.h"
 #include "rtl/data/DataSet.h"
 
 namespace imp {
@@ -20,25 +21,6 @@ namespace {
 // A floating value below this magnitude is an empty date.
 constexpr double kZeroDate = 0.00000001;
 
-void AppendUtf8(std::string& out, char16_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-std::string CharText(char16_t c) {
-  std::string text;
-  AppendUtf8(text, c);
-  return text;
-}
-
 // A value's line breaks become blanks (one each, so widths hold): a record stays one line.
 void BlankLineBreaks(std::string& text) {
   for (char& c : text)
@@ -47,16 +29,9 @@ void BlankLineBreaks(std::string& text) {
 
 // An unquoted separated value loses its separators to blanks: a field stays one field.
 void BlankSeparators(std::string& text, char16_t separator) {
-  const std::string mark = CharText(separator);
+  const std::string mark = utf8::Encode(separator);
   for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
     text.replace(at, mark.size(), " ");
-}
-
-std::size_t CodePointCount(std::string_view text) {
-  std::size_t count = 0;
-  for (const char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
 }
 
 bool IsDateLetter(char c) { return c == 'K' || c == 'T' || c == 'k' || c == 't'; }
@@ -121,21 +96,8 @@ bool PlainText(const TCompiledTemplate::TPiece& piece, const TConstArray& values
   if ((piece.Text.front() | 0x20) == 's') {
     if (!value.IsString()) return false;
     const std::string& s = value.RawString();
-    std::size_t end = s.size();
-    if (piece.Precision >= 0) {
-      // The first Precision code points.
-      std::size_t seen = 0;
-      for (std::size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-        if (seen == static_cast<std::size_t>(piece.Precision)) {
-          end = i;
-          break;
-        }
-        ++seen;
-      }
-    }
-    text.assign(s, 0, end);
-    length = CodePointCount(text);
+    text = piece.Precision >= 0 ? utf8::Head(s, static_cast<std::size_t>(piece.Precision)) : s;
+    length = utf8::Length(text);
   } else {
     if (!value.IsOrdinal() || value.VarType() == varBoolean || value.VarType() == varUInt64)
       return false;
@@ -310,7 +272,7 @@ std::string TFieldSpecFormatter::CounterSpec(std::string_view spec) const {
   const std::string_view rest = spec.substr(keyed ? colon + 1 : 1);
   const int value = ReadGeneratorValue(key);
   std::string result = Format("%" + std::string(rest) + "d", {Variant(value)});
-  if (Separated()) AppendUtf8(result, Separator);
+  if (Separated()) utf8::Append(result, Separator);
   WriteGeneratorValue(key, std::int64_t{value} + 1);
   return result;
 }
@@ -328,9 +290,9 @@ std::string TFieldSpecFormatter::DateSpec(std::string_view spec, const TConstArr
     const Variant& value = values[static_cast<std::size_t>(index)];
     const std::string_view format = spec.substr(colon + 1);
     if (value.IsFloat() && std::fabs(value.AsDouble()) < kZeroDate) {
-      if (Separated()) return CharText(Separator);
+      if (Separated()) return utf8::Encode(Separator);
       // Blanks as wide as a date would be, so the record keeps its width.
-      return std::string(CodePointCount(FormatDateTime(format, 0)), ' ');
+      return std::string(utf8::Length(FormatDateTime(format, 0)), ' ');
     }
     text = FormatDateTime(format, value.IsFloat() ? value.AsDouble() : Now());
   }
@@ -338,7 +300,7 @@ std::string TFieldSpecFormatter::DateSpec(std::string_view spec, const TConstArr
   if (!Separated()) return text;
   BlankSeparators(text, Separator);
   std::string result = Trim(text);
-  AppendUtf8(result, Separator);
+  utf8::Append(result, Separator);
   return result;
 }
 
@@ -362,14 +324,14 @@ std::string TFieldSpecFormatter::ValueText(char letter, std::string text) const 
       }
       text = std::move(doubled);
     }
-    AppendUtf8(result, StringDelimiter);
+    utf8::Append(result, StringDelimiter);
     result += Trim(text);
-    AppendUtf8(result, StringDelimiter);
+    utf8::Append(result, StringDelimiter);
   } else {
     BlankSeparators(text, Separator);
     result = Trim(text);
   }
-  AppendUtf8(result, Separator);
+  utf8::Append(result, Separator);
   return result;
 }
 

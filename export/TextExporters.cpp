@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "export/OutputFiles.h"
-#include "common/UTF8.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/Paths.h"
+#include "rtl/Utf8.h"
 #include "rtl/data/DataSet.h"
 #include "rtl/data/DataSource.h"
 #include "rtl/data/Field.h"
@@ -117,7 +117,7 @@ void ExportTextData(const TBaseExporter& writer) {
 // decimal code (";" above 255); any other text gives other.
 char16_t CharOption(std::string_view text, char16_t other) {
   if (AsciiSameText(text, "TAB")) return u'\t';
-  const std::u32string chars = Utf8ToCodePoints(text);
+  const std::u32string chars = utf8::ToCodePoints(text, utf8::TDecode::Loose);
   if (chars.size() == 1) return chars[0] <= 0xFFFF ? static_cast<char16_t>(chars[0]) : other;
   if (chars.size() >= 2 && text.front() == '#') {
     const int code = StrToIntDef(text.substr(1), 0);
@@ -132,7 +132,7 @@ bool ReadFileFormat(const std::string& section, bool current) {
   return TBaseExporter::ReadTag(section, "FILEFORMAT") == "unix";
 }
 
-std::string CharText(char16_t c) { return CodePointsToUtf8(std::u32string(1, c)); }
+std::string CharText(char16_t c) { return utf8::Encode(c); }
 
 }  // namespace
 

@@ -15,15 +15,18 @@
 #include "rtl/FormatSettings.h"
 #include "rtl/Paths.h"
 #include "rtl/StrUtils.h"
+#include "rtl/Utf8.h"
 
 namespace imp {
 
 namespace xmldata {
 
-std::string ToUtf8Bytes(std::string_view text) { return UTF16ToUTF8(UTF8ToUTF16(text)); }
+std::string ToUtf8Bytes(std::string_view text) {
+  return UTF16ToUTF8Unitwise(UTF8ToUTF16Unchecked(text));
+}
 
 std::string FromUtf8Bytes(std::string_view bytes) {
-  const std::u16string units = UTF8ToUTF16(bytes);
+  const std::u16string units = UTF8ToUTF16Unchecked(bytes);
   std::u32string points;
   points.reserve(units.size());
   for (std::size_t i = 0; i < units.size(); ++i) {
@@ -38,7 +41,7 @@ std::string FromUtf8Bytes(std::string_view bytes) {
       points.push_back(unit);
     }
   }
-  return CodePointsToUtf8(points);
+  return utf8::FromCodePoints(points);
 }
 
 }  // namespace xmldata

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "common/MessageUi.h"
 #include "dac/DACComponents.h"
 #include "dac/DACTransaction.h"
 #include "params/ParamLayout.h"
@@ -31,7 +32,8 @@ class TExitWatcher : public QObject {
 
 }  // namespace
 
-TBaseParam::TBaseParam(QWidget* owner) : QObject(owner), FUSerParams(std::make_unique<TDACParams>()) {
+TBaseParam::TBaseParam(QWidget* owner)
+    : QObject(owner), FUSerParams(std::make_unique<TDACParams>()) {
   FPanel = NewPanel(owner, DarkenedButtonFace(1));
   FPanel->setObjectName("Box");
   FPanel->setAutoFillBackground(true);
@@ -41,8 +43,7 @@ TBaseParam::TBaseParam(QWidget* owner) : QObject(owner), FUSerParams(std::make_u
   QFont bold = FLabel->font();
   bold.setBold(true);
   FLabel->setFont(bold);
-  PlaceControl(FLabel, 2, 2, FPanel->width() - 4, FLabel->fontMetrics().height(),
-               kAnchorsTopSides);
+  PlaceControl(FLabel, 2, 2, FPanel->width() - 4, FLabel->fontMetrics().height(), kAnchorsTopSides);
   FLabel->raise();
 }
 
@@ -133,6 +134,14 @@ void TBaseParam::SetUserParams(const TDACParams* params) {
     FUSerParams->Add((*params)[i].Name()).AssignODBCParam((*params)[i]);
 }
 
+void TBaseParam::Guarded(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    ShowCVMessage(TMsgType::mtError, "", "", "", &e);
+  }
+}
+
 void TBaseParam::ControlChange() {
   if (FOnChange) FOnChange(*this);
 }
@@ -142,7 +151,8 @@ void TBaseParam::ControlExit() {
 }
 
 void TBaseParam::WatchExit(QWidget* control) {
-  control->installEventFilter(new TExitWatcher(control, [this] { ControlExit(); }));
+  control->installEventFilter(
+      new TExitWatcher(control, [this] { Guarded([this] { ControlExit(); }); }));
 }
 
 Variant TBaseParam::QueryValue(const Variant& value) {

@@ -98,6 +98,9 @@ class TBaseParam : public QObject {
   QLabel* CaptionLabel() const { return FLabel; }
 
  protected:
+  // Runs a slot's work; a failure is shown in the message dialog instead of leaving the
+  // window's event loop.
+  static void Guarded(const std::function<void()>& work);
   // Raises OnChange / OnExit with this editor as sender.
   void ControlChange();
   void ControlExit();

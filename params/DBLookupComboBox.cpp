@@ -12,6 +12,7 @@
 
 #include "common/MessageUi.h"
 #include "params/DataSetTableModel.h"
+#include "rtl/StrUtils.h"
 #include "rtl/data/DataSet.h"
 #include "rtl/data/DataSource.h"
 
@@ -21,9 +22,10 @@ namespace {
 constexpr std::int64_t kSearchPauseMs = 2000;
 constexpr int kMaxSearchLength = 32;
 
+// The first of the names, separated by ";" when there is one, else by ",".
 std::string FirstName(const std::string& names) {
-  const std::size_t p = names.find(';');
-  return p == std::string::npos ? names : names.substr(0, p);
+  const char separator = names.find(';') != std::string::npos ? ';' : ',';
+  return Trim(names.substr(0, names.find(separator)));
 }
 
 std::int64_t NowMs() {

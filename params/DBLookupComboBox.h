@@ -39,7 +39,7 @@ class TDBLookupComboBox : public QFrame {
   TDataSet* ListDataSet() const;
   const std::string& KeyField() const { return key_field_; }
   void SetKeyField(const std::string& value);
-  // Field names separated by ";"; the first is shown.
+  // Field names separated by ";" (or "," when there is no ";"); the first is shown.
   const std::string& ListField() const { return list_field_; }
   void SetListField(const std::string& value);
   // Whether the list source has an open data set with the key field.

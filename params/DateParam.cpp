@@ -38,7 +38,8 @@ TDACParamData::TDACParamData(QWidget* owner) : TBaseParam(owner) {
                          FDateTime->sizeHint().height());
   FDateTime->installEventFilter(this);
   WatchExit(FDateTime);
-  connect(FDateTime, &QDateTimeEdit::dateTimeChanged, this, [this] { ControlChange(); });
+  connect(FDateTime, &QDateTimeEdit::dateTimeChanged, this,
+          [this] { Guarded([this] { ControlChange(); }); });
   FComponent = FDateTime;
   KeepControlInside(FDateTime);
 }
@@ -66,16 +67,11 @@ void TDACParamData::SetValues(const Variant& value) {
   switch (value.VarType()) {
     case varInteger:
     case varDouble:
-    case varDate:
-      FDateTime->SetDateTime(value.AsDouble());
-      break;
+    case varDate: FDateTime->SetDateTime(value.AsDouble()); break;
     case varString:
     case varUString:
-    case varOleStr:
-      FDateTime->SetDateTime(StrToDate(value.AsString()));
-      break;
-    default:
-      break;
+    case varOleStr: FDateTime->SetDateTime(StrToDate(value.AsString())); break;
+    default: break;
   }
 }
 
@@ -118,8 +114,7 @@ Variant TDACParamData::GetValue() {
 
 std::string TDACParamData::GetTextValues() {
   const TFormatSettings& fs = FormatSettings();
-  return FormatDateTime(TimeKind() ? fs.LongTimeFormat : fs.ShortDateFormat,
-                        FDateTime->DateTime());
+  return FormatDateTime(TimeKind() ? fs.LongTimeFormat : fs.ShortDateFormat, FDateTime->DateTime());
 }
 
 std::string TDACParamData::GetExpression() {

@@ -8,7 +8,6 @@
 
 namespace imp {
 
-
 class TDACParamData : public TBaseParam {
  public:
   explicit TDACParamData(QWidget* owner);

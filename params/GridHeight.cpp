@@ -17,7 +17,9 @@ int SetGridHeightByRows(QTableView* grid, int rows) {
   if (shown == 0) height += 40;
   if (grid->horizontalHeader()->isVisibleTo(grid))
     height += grid->horizontalHeader()->sizeHint().height();
-  if (grid->horizontalScrollBar()->isVisibleTo(grid))
+  const QScrollBar* bar = grid->horizontalScrollBar();
+  // Counted while the bar is shown and has something to scroll.
+  if (bar->isVisibleTo(grid) && bar->maximum() > bar->minimum())
     height += grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   if (grid->frameShape() != QFrame::NoFrame) height += grid->frameWidth() * 2;
   grid->resize(grid->width(), height);

@@ -39,12 +39,9 @@ void SetText(TDataSet& table, std::string_view field, const std::string& text) {
 Variant MasterValue(const Variant& value) {
   switch (value.VarType()) {
     case varSmallint:
-    case varInteger:
-      return Variant(value.AsInteger());
-    case varDouble:
-      return Variant(value.AsDouble());
-    default:
-      return Variant(VarToStr(value));
+    case varInteger: return Variant(value.AsInteger());
+    case varDouble: return Variant(value.AsDouble());
+    default: return Variant(VarToStr(value));
   }
 }
 
@@ -116,7 +113,9 @@ TFieldType LoadListSource(TBaseParam& editor, std::string_view source, TDataSet&
     table.Append();
     for (int c = 0; c < columns && c < query->FieldCount(); ++c) {
       TField* column = query->Fields()[c];
-      TField* target = load.tree ? table.FieldByName(c == 0 ? "ID" : c == 1 ? "PARENT_ID" : "TEXT")
+      TField* target = load.tree ? table.FieldByName(c == 0   ? "ID"
+                                                     : c == 1 ? "PARENT_ID"
+                                                              : "TEXT")
                                  : table.FieldByName(c == 0 ? "CODE" : "TEXT");
       if (column->IsNull() && load.tree)
         target->Clear();

@@ -14,9 +14,9 @@ class TZULMemTable;
 
 // What differs between the kinds when rows are loaded.
 struct TListLoad {
-  bool tree = false;         // ID, PARENT_ID, TEXT instead of CODE, TEXT
-  bool multi = false;        // texts trimmed, CHECKED cleared
-  bool typedDates = false;   // DATAINI/DATAFIM of unknown type become dates; types copied
+  bool tree = false;        // ID, PARENT_ID, TEXT instead of CODE, TEXT
+  bool multi = false;       // texts trimmed, CHECKED cleared
+  bool typedDates = false;  // DATAINI/DATAFIM of unknown type become dates; types copied
 };
 
 // Opens an empty table with CODE and TEXT (or ID, PARENT_ID and TEXT), wide texts of 100,

@@ -83,11 +83,11 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
   FNenhum = StripButton(FButtonsPanel, 21, 1, 19, TParamIcon::Deselect, "NoneButton");
   FInverte = StripButton(FButtonsPanel, 41, 1, 19, TParamIcon::Invert, "InvertButton");
   for (QToolButton* button : {FTodos.data(), FNenhum.data(), FInverte.data()})
-    connect(button, &QToolButton::clicked, this, [this, button] { ButtonClick(button); });
+    connect(button, &QToolButton::clicked, this,
+            [this, button] { Guarded([this, button] { ButtonClick(button); }); });
   const int strip_width = FInverte->x() + FInverte->width() + 2;
   PlaceControl(FButtonsPanel, FPanel->width() - strip_width - 4,
-               std::max(0, FLabel->y() + FLabel->height() - 14), strip_width, 21,
-               akTop | akRight);
+               std::max(0, FLabel->y() + FLabel->height() - 14), strip_width, 21, akTop | akRight);
   FButtonsPanel->raise();
   FLabel->resize(FButtonsPanel->x() - 1, FLabel->height());
   UpdateAnchors(FLabel);
@@ -100,8 +100,8 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
   FFilterEdit = new QLineEdit(FPanel);
   FFilterEdit->setObjectName("FilterEdit");
   const int search_left = FFilterImage->x() + FFilterImage->width() + 3;
-  PlaceControl(FFilterEdit, search_left, FFilterImage->y() - 1,
-               FPanel->width() - search_left - 5, 21, akLeft | akRight | akBottom);
+  PlaceControl(FFilterEdit, search_left, FFilterImage->y() - 1, FPanel->width() - search_left - 5,
+               21, akLeft | akRight | akBottom);
 
   OpenListTable(*FMemData, kMultiLoad);
   FLookupDataSource->SetDataSet(FMemData.get());
@@ -129,7 +129,7 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
   WatchExit(FGrid);
   FGrid->installEventFilter(this);
   connect(FGrid, &QTableView::clicked, this, [this](const QModelIndex& index) {
-    if (index.column() == 0) DBView->Toggle(index.row());
+    if (index.column() == 0) Guarded([this, index] { DBView->Toggle(index.row()); });
   });
   FComponent = FGrid;
 
@@ -139,8 +139,8 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
   FilterDataSet->SetActive(true);
 
   FMoveUp = StripButton(FPanel, FPanel->width() - 25, 1, 20, TParamIcon::Up, "MoveUp");
-  FMoveDown = StripButton(FPanel, FPanel->width() - 25, FGrid->height() / 2, 20,
-                          TParamIcon::Down, "MoveDown");
+  FMoveDown = StripButton(FPanel, FPanel->width() - 25, FGrid->height() / 2, 20, TParamIcon::Down,
+                          "MoveDown");
   for (QToolButton* button : {FMoveUp.data(), FMoveDown.data()}) {
     button->resize(20, FGrid->height() / 2);
     SetAnchors(button, akTop | akRight | akBottom);
@@ -151,8 +151,8 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
     if (FGrid->currentIndex().isValid()) DBView->GotoRow(FGrid->currentIndex().row());
     SwapRows(delta);
   };
-  connect(FMoveUp, &QToolButton::clicked, this, [move] { move(-1); });
-  connect(FMoveDown, &QToolButton::clicked, this, [move] { move(1); });
+  connect(FMoveUp, &QToolButton::clicked, this, [move] { Guarded([move] { move(-1); }); });
+  connect(FMoveDown, &QToolButton::clicked, this, [move] { Guarded([move] { move(1); }); });
   SetParent(owner);
 }
 
@@ -362,7 +362,7 @@ bool TDACParamMulti::eventFilter(QObject* watched, QEvent* event) {
   // pointer may not be taken as one.
   if (event->type() == QEvent::KeyPress && watched == FGrid &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-    DBView->Toggle(FGrid->currentIndex().row());
+    Guarded([this] { DBView->Toggle(FGrid->currentIndex().row()); });
     return true;
   }
   return false;

@@ -27,15 +27,9 @@ QPixmap ParamPixmap(TParamIcon icon) {
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   switch (icon) {
-    case TParamIcon::Select:
-      Box(p, true, false);
-      break;
-    case TParamIcon::Deselect:
-      Box(p, false, false);
-      break;
-    case TParamIcon::Invert:
-      Box(p, false, true);
-      break;
+    case TParamIcon::Select: Box(p, true, false); break;
+    case TParamIcon::Deselect: Box(p, false, false); break;
+    case TParamIcon::Invert: Box(p, false, true); break;
     case TParamIcon::Search:
       p.setPen(QPen(QColor(60, 60, 60), 2));
       p.drawEllipse(2, 2, 8, 8);

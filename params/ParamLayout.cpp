@@ -31,8 +31,7 @@ class TAnchorWatcher : public QObject {
 };
 
 void Watch(QWidget* parent) {
-  if (parent->findChild<TAnchorWatcher*>("impAnchorWatcher", Qt::FindDirectChildrenOnly) ==
-      nullptr)
+  if (parent->findChild<TAnchorWatcher*>("impAnchorWatcher", Qt::FindDirectChildrenOnly) == nullptr)
     new TAnchorWatcher(parent);
 }
 

@@ -32,7 +32,7 @@ TDACParamCheckBox::TDACParamCheckBox(QWidget* owner)
   PlaceControl(FCheckBox, 5, 5, FPanel->width() - 10, FCheckBox->sizeHint().height(),
                kAnchorsTopSides);
   WatchExit(FCheckBox);
-  connect(FCheckBox, &QCheckBox::clicked, this, [this] { ControlChange(); });
+  connect(FCheckBox, &QCheckBox::clicked, this, [this] { Guarded([this] { ControlChange(); }); });
   FComponent = FCheckBox;
 }
 
@@ -71,13 +71,9 @@ void TDACParamCheckBox::SetEnabled(bool value) {
   FCheckBox->setEnabled(value);
 }
 
-Variant TDACParamCheckBox::GetValue() {
-  return FCheckBox->isChecked() ? FTrueValue : FFalseValue;
-}
+Variant TDACParamCheckBox::GetValue() { return FCheckBox->isChecked() ? FTrueValue : FFalseValue; }
 
-std::string TDACParamCheckBox::GetTextValues() {
-  return FCheckBox->isChecked() ? "TRUE" : "FALSE";
-}
+std::string TDACParamCheckBox::GetTextValues() { return FCheckBox->isChecked() ? "TRUE" : "FALSE"; }
 
 std::string TDACParamCheckBox::GetExpression() {
   return "(" + FFieldName + " = " + VarToStr(GetValue()) + ")";
@@ -94,7 +90,7 @@ TDACParamEdit::TDACParamEdit(QWidget* owner) : TBaseParam(owner) {
                FBOEdit->sizeHint().height(), kAnchorsTopSides);
   FBOEdit->SetKind(eekNone);
   WatchExit(FBOEdit);
-  FBOEdit->OnChange = [this](TBOEdit*) { ControlChange(); };
+  FBOEdit->OnChange = [this](TBOEdit*) { Guarded([this] { ControlChange(); }); };
   FComponent = FBOEdit;
   KeepControlInside(FBOEdit);
 }
@@ -119,18 +115,12 @@ void TDACParamEdit::SetValues(const Variant& value) {
   TBaseParam::SetValues(value);
   const bool empty = VarToStr(value).empty();
   switch (FBOEdit->Kind()) {
-    case eekInteger:
-      FBOEdit->SetValue(empty ? Variant(0) : Variant(value.AsInteger()));
-      break;
+    case eekInteger: FBOEdit->SetValue(empty ? Variant(0) : Variant(value.AsInteger())); break;
     case eekInt64:
       FBOEdit->SetValue(empty ? Variant(0) : Variant(StrToInt64(VarToStr(value))));
       break;
-    case eekFloat:
-      FBOEdit->SetValue(empty ? Variant(0) : Variant(value.AsDouble()));
-      break;
-    case eekNone:
-      FBOEdit->setText(Q(VarToStr(value)));
-      break;
+    case eekFloat: FBOEdit->SetValue(empty ? Variant(0) : Variant(value.AsDouble())); break;
+    case eekNone: FBOEdit->setText(Q(VarToStr(value))); break;
   }
 }
 
@@ -139,21 +129,15 @@ void TDACParamEdit::SetDefaultValue(const Variant& value) {
   const Variant v = QueryValue(value);
   const bool blank = IsBlankValue(v);
   switch (FBOEdit->Kind()) {
-    case eekInteger:
-      FBOEdit->SetValue(blank ? Variant(0) : Variant(v.AsInteger()));
-      break;
+    case eekInteger: FBOEdit->SetValue(blank ? Variant(0) : Variant(v.AsInteger())); break;
     case eekInt64: {
       std::int64_t number = 0;
       if (!blank && !TryStrToInt64(VarToStr(v), number)) number = 0;
       FBOEdit->SetValue(Variant(number));
       break;
     }
-    case eekFloat:
-      FBOEdit->SetValue(blank ? Variant(0) : Variant(v.AsDouble()));
-      break;
-    case eekNone:
-      FBOEdit->setText(Q(VarToStr(v)));
-      break;
+    case eekFloat: FBOEdit->SetValue(blank ? Variant(0) : Variant(v.AsDouble())); break;
+    case eekNone: FBOEdit->setText(Q(VarToStr(v))); break;
   }
 }
 
@@ -170,14 +154,10 @@ Variant TDACParamEdit::GetValue() {
   const std::string text = FBOEdit->text().toStdString();
   if (Trim(text).empty()) return Variant::Null();
   switch (FBOEdit->Kind()) {
-    case eekInteger:
-      return Variant(StrToInt(text));
-    case eekFloat:
-      return Variant(StrToFloat(text));
-    case eekInt64:
-      return Variant(StrToInt64(text));
-    case eekNone:
-      break;
+    case eekInteger: return Variant(StrToInt(text));
+    case eekFloat: return Variant(StrToFloat(text));
+    case eekInt64: return Variant(StrToInt64(text));
+    case eekNone: break;
   }
   return Variant(text);
 }

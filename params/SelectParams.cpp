@@ -29,20 +29,15 @@ Variant KeyAsType(const Variant& key, TFieldType type) {
   switch (type) {
     case ftUnknown:
     case ftString:
-    case ftWideString:
-      return Variant(text);
+    case ftWideString: return Variant(text);
     case ftSmallint:
-    case ftInteger:
-      return Variant(StrToInt(text));
+    case ftInteger: return Variant(StrToInt(text));
     case ftFloat:
     case ftDate:
     case ftTime:
-    case ftDateTime:
-      return Variant(StrToFloat(text));
-    case ftLargeint:
-      return Variant(StrToInt64(text));
-    default:
-      return {};
+    case ftDateTime: return Variant(StrToFloat(text));
+    case ftLargeint: return Variant(StrToInt64(text));
+    default: return {};
   }
 }
 
@@ -60,7 +55,7 @@ TDACParamSingle::TDACParamSingle(QWidget* owner)
                static_cast<QWidget*>(FComboBox.data())->sizeHint().height(), kAnchorsTopSides);
   FComboBox->SetListSource(FLookupDataSource.get());
   WatchExit(FComboBox);
-  FComboBox->OnClick = [this](TDBLookupComboBox*) { ControlChange(); };
+  FComboBox->OnClick = [this](TDBLookupComboBox*) { Guarded([this] { ControlChange(); }); };
   FComboBox->SetGridFields("TEXT");
   FComboBox->SetKeyField("CODE");
   FComboBox->SetListField("TEXT");
@@ -146,7 +141,7 @@ TDACParamDropDownTree::TDACParamDropDownTree(QWidget* owner)
                static_cast<QWidget*>(Tree.data())->sizeHint().height(), kAnchorsTopSides);
   Tree->SetListSource(FLookupDataSource.get());
   WatchExit(Tree);
-  Tree->OnClick = [this](TDBLookupComboBox*) { ControlChange(); };
+  Tree->OnClick = [this](TDBLookupComboBox*) { Guarded([this] { ControlChange(); }); };
   Tree->SetTreeKeyField("ID");
   Tree->SetTreeParentField("PARENT_ID");
   Tree->SetTreeTextField("TEXT");
@@ -161,9 +156,7 @@ TDACParamDropDownTree::~TDACParamDropDownTree() {
   FMemData.reset();
 }
 
-QWidget* TDACParamDropDownTree::Parent() const {
-  return FPanel ? FPanel->parentWidget() : nullptr;
-}
+QWidget* TDACParamDropDownTree::Parent() const { return FPanel ? FPanel->parentWidget() : nullptr; }
 
 void TDACParamDropDownTree::SetParent(QWidget* parent) {
   FParent = parent;

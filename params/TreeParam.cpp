@@ -57,21 +57,21 @@ TDACParamTree::TDACParamTree(QWidget* owner)
                             TParamIcon::Tree);
   const int tree_buttons = FTreeImage->x() + FTreeImage->width() - 3 + 4;
   FTreeAll = StripButton(FButtonsPanel, tree_buttons, 1, 19, TParamIcon::Select, "TreeAllButton");
-  FTreeNone = StripButton(FButtonsPanel, FTreeAll->x() + 20, 1, 19, TParamIcon::Deselect,
-                          "TreeNoneButton");
-  FNodeImage = StripPicture(FButtonsPanel, FTreeNone->x() + FTreeNone->width() + 9, 3,
-                            TParamIcon::Nodes);
+  FTreeNone =
+      StripButton(FButtonsPanel, FTreeAll->x() + 20, 1, 19, TParamIcon::Deselect, "TreeNoneButton");
+  FNodeImage =
+      StripPicture(FButtonsPanel, FTreeNone->x() + FTreeNone->width() + 9, 3, TParamIcon::Nodes);
   const int node_buttons = FNodeImage->x() + FNodeImage->width() - 3 + 4;
   FNodeAll = StripButton(FButtonsPanel, node_buttons, 1, 19, TParamIcon::Select, "NodeAllButton");
-  FNodeNone = StripButton(FButtonsPanel, FNodeAll->x() + 20, 1, 19, TParamIcon::Deselect,
-                          "NodeNoneButton");
+  FNodeNone =
+      StripButton(FButtonsPanel, FNodeAll->x() + 20, 1, 19, TParamIcon::Deselect, "NodeNoneButton");
   for (QToolButton* button :
        {FExpand.data(), FTreeAll.data(), FTreeNone.data(), FNodeAll.data(), FNodeNone.data()})
-    connect(button, &QToolButton::clicked, this, [this, button] { ButtonClick(button); });
+    connect(button, &QToolButton::clicked, this,
+            [this, button] { Guarded([this, button] { ButtonClick(button); }); });
   const int strip_width = FNodeNone->x() + FNodeNone->width() + 2;
   PlaceControl(FButtonsPanel, FPanel->width() - strip_width - 4,
-               std::max(0, FLabel->y() + FLabel->height() - 14), strip_width, 21,
-               akTop | akRight);
+               std::max(0, FLabel->y() + FLabel->height() - 14), strip_width, 21, akTop | akRight);
   FButtonsPanel->raise();
   FLabel->resize(FButtonsPanel->x() - 1, FLabel->height());
   UpdateAnchors(FLabel);

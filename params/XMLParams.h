@@ -26,9 +26,8 @@ enum TFormMode { mdReport, mdQuery, mdPlugin };
 
 class TXMLParams : public QDialog {
  public:
-  using TConfigurationSaveEvent =
-      std::function<void(TXMLParams& sender, const std::string& confName,
-                         const std::string& confContent)>;
+  using TConfigurationSaveEvent = std::function<void(
+      TXMLParams& sender, const std::string& confName, const std::string& confContent)>;
   using TConfigurationLoadEvent = std::function<void(
       TXMLParams& sender, const std::string& confName, std::string& confContent)>;
 

@@ -45,8 +45,7 @@ const TXMLNode* Element(const TXMLNode* node, std::string_view name) {
 
 // The text of an element: the text of its first child.
 std::string TextOf(const TXMLNode* element) {
-  return element != nullptr && element->ChildCount() > 0 ? element->Child(0)->text
-                                                          : std::string();
+  return element != nullptr && element->ChildCount() > 0 ? element->Child(0)->text : std::string();
 }
 
 bool Has(const TXMLNode* node, std::string_view name) { return Element(node, name) != nullptr; }

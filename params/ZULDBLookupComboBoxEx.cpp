@@ -12,6 +12,7 @@
 #include "common/MessageUi.h"
 #include "params/DataSetFilter.h"
 #include "params/DataSetTableModel.h"
+#include "params/GridHeight.h"
 #include "rtl/StrUtils.h"
 #include "rtl/data/DataSet.h"
 #include "rtl/data/DataSource.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr int kGridFormHeight = 265;
 constexpr int kSearchPanelHeight = 23;
 constexpr int kMaxRowsShown = 15;
-constexpr int kNoRowHeight = 40;
 constexpr double kScreenWidthShare = 1.3;
 
 std::vector<std::string> SplitGridFields(const std::string& fields) {
@@ -54,19 +54,6 @@ void Guarded(F&& f) {
   } catch (const std::exception& e) {
     ShowCVMessage(TMsgType::mtError, "", "", "", &e);
   }
-}
-
-// The grid's height for a number of rows (0 counts as 1): rows, header and frame.
-int GridHeightByRows(QTableView* grid, int rows) {
-  rows = std::max(rows, 1);
-  const int shown = std::min(rows, grid->model()->rowCount());
-  int height = 0;
-  for (int i = 0; i < shown; ++i) height += grid->verticalHeader()->sectionSize(i);
-  if (shown == 0) height += kNoRowHeight;
-  if (!grid->horizontalHeader()->isHidden())
-    height += grid->horizontalHeader()->sizeHint().height();
-  height += 2 * grid->frameWidth();
-  return height;
 }
 
 }  // namespace
@@ -236,7 +223,7 @@ void TZULDBLookupComboBoxEx::RebuildColumns() {
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   }
   const int rows = std::min(data_set->RecordCount(), kMaxRowsShown);
-  int height = GridHeightByRows(grid, rows);
+  int height = SetGridHeightByRows(grid, rows);
   if (GridForm()->ShowSearch()) height += kSearchPanelHeight;
   if (height > 0) ComboWindow()->SetHeight(height);
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "pascal/Utf8Text.h"
+#include "rtl/Utf8.h"
 
 namespace imp::pascal {
 
@@ -127,7 +128,7 @@ class TLexer {
     if (c == '\n') {
       ++pos_.Row;
       pos_.Col = 1;
-    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+    } else if (!utf8::IsContinuation(c)) {
       ++pos_.Col;
     }
   }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "rtl/Utf8.h"
+
 namespace imp {
 
 namespace {
@@ -44,68 +46,6 @@ constexpr std::array<char16_t, 256> MakeOutputTable() {
 
 constexpr std::array<char16_t, 256> kOutputTable = MakeOutputTable();
 
-constexpr char32_t kInvalid = 0xFFFFFFFF;
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Decodes one code point at text[pos] and advances past it. An invalid or cut sequence
-// consumes its first byte only and gives kInvalid.
-char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-  const unsigned char lead = at(0);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  char32_t cp = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    ++pos;
-    return kInvalid;
-  }
-  if (pos + length > text.size() || at(1) < low || at(1) > high) {
-    ++pos;
-    return kInvalid;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (!IsContinuation(at(i))) {
-      ++pos;
-      return kInvalid;
-    }
-    cp = (cp << 6) | (at(i) & 0x3F);
-  }
-  pos += length;
-  return cp;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 char AnsiByte(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
   for (std::size_t i = 0; i < kCp1252High.size(); ++i) {
@@ -123,78 +63,51 @@ char OutputByte(char16_t unit) {
   return static_cast<char>(unit & 0xFF);
 }
 
-// The end of the run of ASCII bytes that starts at pos.
-std::size_t AsciiRun(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
-  return pos;
+// Copies the run of ASCII bytes at pos, which stand for themselves in both encodings, and
+// moves pos past it; false when there is none.
+bool CopyAsciiRun(std::string_view text, std::size_t& pos, std::string& out) {
+  std::size_t run = pos;
+  while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+  if (run == pos) return false;
+  out.append(text, pos, run - pos);
+  pos = run;
+  return true;
+}
+
+// Bytes for UTF-8 text: runs of ASCII are copied without decoding, put(out, cp) writes
+// every other character, and a byte that starts none gives '?'.
+template <typename Put>
+std::string MapCharacters(std::string_view text, const Put& put) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (CopyAsciiRun(text, pos, out)) continue;
+    const char32_t cp = utf8::Decode(text, pos, utf8::TDecode::Strict);
+    if (cp == utf8::kInvalid)
+      out += '?';
+    else
+      put(out, cp);
+  }
+  return out;
 }
 
 }  // namespace
 
 std::string Utf8ToAnsi(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    // ASCII stands for itself: runs of it are copied without decoding.
-    if (const std::size_t run = AsciiRun(utf8, pos); run > pos) {
-      out.append(utf8, pos, run - pos);
-      pos = run;
-      continue;
-    }
-    const char32_t cp = DecodeUtf8(utf8, pos);
-    out += cp == kInvalid ? '?' : AnsiByte(cp);
-  }
-  return out;
+  return MapCharacters(utf8, [](std::string& out, char32_t cp) { out += AnsiByte(cp); });
 }
 
-bool IsValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
-    int extra = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (text.size() - i <= static_cast<std::size_t>(extra)) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return false;
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return true;
-}
+bool IsValidUtf8(std::string_view text) { return utf8::IsValid(text, utf8::TDecode::Strict); }
 
 std::string AnsiToUtf8(std::string_view ansi) {
   std::string out;
   out.reserve(ansi.size());
   std::size_t pos = 0;
   while (pos < ansi.size()) {
-    if (const std::size_t run = AsciiRun(ansi, pos); run > pos) {
-      out.append(ansi, pos, run - pos);
-      pos = run;
-      continue;
-    }
+    if (CopyAsciiRun(ansi, pos, out)) continue;
     const auto byte = static_cast<unsigned char>(ansi[pos++]);
-    AppendUtf8(out, byte <= 0x9F ? kCp1252High[byte - 0x80] : byte);
+    utf8::Append(out, byte <= 0x9F ? kCp1252High[byte - 0x80] : byte);
   }
   return out;
 }
@@ -202,27 +115,15 @@ std::string AnsiToUtf8(std::string_view ansi) {
 const std::array<char16_t, 256>& OutputCharTable() { return kOutputTable; }
 
 std::string EncodeToOutputCharTable(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    if (const std::size_t run = AsciiRun(utf8, pos); run > pos) {
-      out.append(utf8, pos, run - pos);
-      pos = run;
-      continue;
-    }
-    const char32_t cp = DecodeUtf8(utf8, pos);
-    if (cp == kInvalid) {
-      out += '?';
-    } else if (cp > 0xFFFF) {
+  return MapCharacters(utf8, [](std::string& out, char32_t cp) {
+    if (cp > 0xFFFF) {
       const char32_t v = cp - 0x10000;
       out += OutputByte(static_cast<char16_t>(0xD800 + (v >> 10)));
       out += OutputByte(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
     } else {
       out += OutputByte(static_cast<char16_t>(cp));
     }
-  }
-  return out;
+  });
 }
 
 }  // namespace imp

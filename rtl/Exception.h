@@ -1,16 +1,19 @@
 #pragma once
 // The exception family of the system. what() is the exact user-visible text and can be
 // changed after construction (callers append suffixes); ClassName() gives the name users
-// see in "Error type: " lines.
+// see in "Error type: " lines. A message is a resource string: it passes through
+// LoadResString when the exception is made.
 #include <exception>
 #include <string>
 #include <utility>
+
+#include "rtl/ResString.h"
 
 namespace imp {
 
 class Exception : public std::exception {
  public:
-  explicit Exception(std::string message) : message_(std::move(message)) {}
+  explicit Exception(std::string message) : message_(LoadResString(message)) {}
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& Message() const noexcept { return message_; }
   void SetMessage(std::string message) { message_ = std::move(message); }
@@ -20,11 +23,11 @@ class Exception : public std::exception {
   std::string message_;
 };
 
-#define IMP_DECLARE_EXCEPTION(Name, Base)                                \
-  class Name : public Base {                                            \
-   public:                                                              \
-    using Base::Base;                                                   \
-    const char* ClassName() const noexcept override { return #Name; }   \
+#define IMP_DECLARE_EXCEPTION(Name, Base)                             \
+  class Name : public Base {                                          \
+   public:                                                            \
+    using Base::Base;                                                 \
+    const char* ClassName() const noexcept override { return #Name; } \
   };
 
 IMP_DECLARE_EXCEPTION(EDatabaseError, Exception)

@@ -7,28 +7,11 @@
 
 #include "rtl/Decimal.h"
 #include "rtl/Exception.h"
+#include "rtl/Utf8.h"
 #include "rtl/Variant.h"
 
 namespace imp {
 namespace {
-
-// UTF-8 aware length and cut: widths and precisions count code points.
-std::size_t CodePoints(std::string_view s) {
-  std::size_t n = 0;
-  for (const char c : s)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-std::string_view FirstCodePoints(std::string_view s, std::size_t count) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-    if (seen == count) return s.substr(0, i);
-    ++seen;
-  }
-  return s;
-}
 
 bool Is64Bit(TVarType t) { return t == varInt64 || t == varUInt64; }
 
@@ -151,7 +134,7 @@ class TFormatter {
     if (pos_ >= format_.size()) Invalid();
     const char letter = static_cast<char>(format_[pos_++] | 0x20);
     std::string text = Convert(letter, static_cast<int>(precision < INT_MAX ? precision : INT_MAX));
-    const std::size_t length = CodePoints(text);
+    const std::size_t length = utf8::Length(text);
     if (width && static_cast<std::size_t>(*width) > length) {
       const std::string pad(static_cast<std::size_t>(*width) - length, ' ');
       text = left ? text + pad : pad + text;
@@ -182,8 +165,7 @@ class TFormatter {
         const Variant& arg = NextArg();
         if (!arg.IsString()) Invalid();
         const std::string& s = arg.RawString();
-        if (precision >= 0)
-          return std::string(FirstCodePoints(s, static_cast<std::size_t>(precision)));
+        if (precision >= 0) return std::string(utf8::Head(s, static_cast<std::size_t>(precision)));
         return s;
       }
       default: Invalid();

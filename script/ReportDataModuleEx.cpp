@@ -8,6 +8,7 @@
 #include "rtl/AsciiCase.h"
 #include "rtl/Clock.h"
 #include "rtl/Exception.h"
+#include "rtl/Utf8.h"
 #include "rtl/data/DataSource.h"
 #include "script/CrossTabEx.h"
 #include "script/HostText.h"
@@ -243,7 +244,7 @@ std::string TReportDataModuleEx::ProcessScripts(std::string_view str) {
         throw Exception(result.ResultString + "\n\r\n\r\n\r\n\r" + code);
       throw Exception(result.ResultString);
     }
-    const std::size_t at = hosttext::ByteOffset(text, static_cast<std::size_t>(pos.LeftPos - 1));
+    const std::size_t at = utf8::Offset(text, static_cast<std::size_t>(pos.LeftPos - 1));
     text.insert(at, result.ResultString);
   }
   return text;

@@ -15,9 +15,9 @@
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/Utf8.h"
 #include "rtl/data/DataSource.h"
 #include "rtl/data/Field.h"
-#include "script/HostText.h"
 #include "script/SectionCut.h"
 #include "script/UDBCommon.h"
 #include "script/ZULDACQuery.h"
@@ -73,7 +73,7 @@ void TReportDataModuleEx::ApplyOrderBy(TZULDACQuery& query) const {
   const std::size_t close = section.rfind('<');
   lines.SetText(section.substr(open, close - open));
   SetSQLOrderBy(lines, CustomOrderBy);
-  const std::size_t from = hosttext::ByteOffset(text, static_cast<std::size_t>(last.LeftPos - 1));
+  const std::size_t from = utf8::Offset(text, static_cast<std::size_t>(last.LeftPos - 1));
   text.replace(from, section.size(),
                section.substr(0, open) + lines.Text() + section.substr(close));
   query.SetSQL(text);

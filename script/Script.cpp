@@ -8,6 +8,7 @@
 #include "rtl/AsciiCase.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exception.h"
+#include "rtl/Utf8.h"
 #include "script/HostText.h"
 
 namespace imp {
@@ -46,11 +47,11 @@ namespace script {
 
 TErrorPosition GetErrorPosition(std::string_view script, int pos) {
   TErrorPosition result{1, 1};
-  const std::size_t limit = hosttext::ByteOffset(script, pos < 0 ? 0 : std::size_t(pos));
+  const std::size_t limit = utf8::Offset(script, pos < 0 ? 0 : std::size_t(pos));
   if (pos < 0 || limit >= script.size()) return result;
   for (std::size_t i = 0; i < limit; ++i) {
     const unsigned char c = static_cast<unsigned char>(script[i]);
-    if ((c & 0xC0) == 0x80) continue;
+    if (utf8::IsContinuation(script[i])) continue;
     if (c == '\n') {
       ++result.Line;
       result.Position = 1;
@@ -120,8 +121,8 @@ std::string TScript::ExecuteScripts(std::string_view str, std::string_view scrip
     const TSectionPos pos = GetSectionPos(text, tag);
     const TScriptResult result = ExecuteScript(GetSectionText(text, tag), params, constants);
     if (result.ResultCode != 0) throw Exception(result.ResultString);
-    const std::size_t from = hosttext::ByteOffset(text, std::size_t(pos.LeftPos - 1));
-    const std::size_t to = hosttext::ByteOffset(text, std::size_t(pos.LeftPos - 1 + pos.Count));
+    const std::size_t from = utf8::Offset(text, std::size_t(pos.LeftPos - 1));
+    const std::size_t to = utf8::Offset(text, std::size_t(pos.LeftPos - 1 + pos.Count));
     text.replace(from, to - from, result.ResultString);
   }
   return text;

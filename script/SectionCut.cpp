@@ -4,7 +4,7 @@
 
 #include "common/TagSections.h"
 #include "rtl/AsciiCase.h"
-#include "script/HostText.h"
+#include "rtl/Utf8.h"
 #include "script/Script.h"
 
 namespace imp {
@@ -12,9 +12,8 @@ namespace imp {
 std::string CutTagSection(std::string& text, std::string_view tag) {
   if (!TagExists(text, tag)) return {};
   const TSectionPos pos = GetSectionPos(text, tag);
-  const std::size_t from = hosttext::ByteOffset(text, static_cast<std::size_t>(pos.LeftPos - 1));
-  const std::size_t to =
-      hosttext::ByteOffset(text, static_cast<std::size_t>(pos.LeftPos - 1 + pos.Count));
+  const std::size_t from = utf8::Offset(text, static_cast<std::size_t>(pos.LeftPos - 1));
+  const std::size_t to = utf8::Offset(text, static_cast<std::size_t>(pos.LeftPos - 1 + pos.Count));
   std::string section = text.substr(from, to - from);
   text.erase(from, to - from);
   return section;

@@ -26,6 +26,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Paths.h"
 #include "rtl/StringList.h"
+#include "rtl/Utf8.h"
 #include "rtl/data/DataSet.h"
 #include "script/HostText.h"
 #include "script/UDBCommon.h"
@@ -49,19 +50,12 @@ std::function<void(std::chrono::milliseconds)>& RetrySleep() {
 // entry with one attempt and no pause. Window thread only.
 bool g_log_unwritable = false;
 
-std::size_t CodePointCount(std::string_view text) {
-  std::size_t count = 0;
-  for (const char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
-}
-
 std::string LogEntry(std::string_view text) {
   std::string entry = "(" + std::to_string(getpid()) + ") " + DateTimeToStr(Now()) + " - ";
   TStringList lines;
   lines.SetText(text);
   // Later lines line up under the first, keeping the text's own leading blanks.
-  std::size_t indent = CodePointCount(entry);
+  std::size_t indent = utf8::Length(entry);
   for (std::size_t i = 0; i + 1 < text.size() && text[i] == ' '; ++i) ++indent;
   if (lines.IsEmpty()) return entry + "\r\n";
   for (int i = 0; i < lines.Count(); ++i) {
@@ -150,7 +144,7 @@ std::string DecodeScriptBytes(std::string_view bytes) {
     const auto hi = static_cast<unsigned char>(bytes[little ? i + 1 : i]);
     units.push_back(static_cast<char16_t>(hi << 8 | lo));
   }
-  return UTF16ToUTF8(units);
+  return UTF16ToUTF8Unitwise(units);
 }
 
 }  // namespace

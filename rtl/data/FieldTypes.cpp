@@ -8,22 +8,10 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/Utf8.h"
 
 namespace imp {
 namespace {
-
-// The first count code points of UTF-8 text.
-std::string CutCodePoints(std::string text, int count) {
-  int seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (seen++ == count) {
-      text.resize(i);
-      break;
-    }
-  }
-  return text;
-}
 
 struct TRange {
   std::int64_t Min, Max;
@@ -48,7 +36,7 @@ TStringField::TStringField(TComponent* owner, TFieldType type) : TField(owner, t
 
 Variant TStringField::Normalize(const Variant& value) const {
   std::string text = value.AsString();
-  if (Size() > 0) text = CutCodePoints(std::move(text), Size());
+  if (Size() > 0) text.resize(utf8::Offset(text, static_cast<std::size_t>(Size())));
   return Variant(std::move(text));
 }
 

@@ -175,6 +175,10 @@ TEST(DictionaryRegistry, FirstLookupFixesTheThreadsLanguage) {
     EXPECT_EQ(TranslateText("Detail"), "Detalhe");
     EXPECT_EQ(TranslateString("Error"), "Erro");
     EXPECT_EQ(LoadResString("Error"), "Erro");
+    // An exception's message is a resource string; what is appended later is not.
+    EConvertError error("Error");
+    error.SetMessage(error.Message() + " Detail");
+    EXPECT_STREQ(error.what(), "Erro Detail");
     EXPECT_EQ(TranslateTextExcept("Detail", &pt), "Detail");
   });
 }

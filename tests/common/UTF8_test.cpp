@@ -22,8 +22,8 @@ TEST(UTF8, EncodesEachUnitOnItsOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(UTF16ToUTF8(c.text), c.bytes);
-    EXPECT_EQ(UTF8ToUTF16(c.bytes), c.text);
+    EXPECT_EQ(UTF16ToUTF8Unitwise(c.text), c.bytes);
+    EXPECT_EQ(UTF8ToUTF16Unchecked(c.bytes), c.text);
   }
 }
 
@@ -41,7 +41,7 @@ TEST(UTF8, DecodesLikeTheReferenceConverter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(UTF8ToUTF16(c.bytes), c.text);
+    EXPECT_EQ(UTF8ToUTF16Unchecked(c.bytes), c.text);
   }
 }
 
@@ -51,20 +51,8 @@ TEST(UTF8, RoundTripsEveryUnitSequence) {
   for (int round = 0; round < 200; ++round) {
     std::u16string s(static_cast<std::size_t>(round % 17), u'\0');
     for (char16_t& u : s) u = static_cast<char16_t>(unit(rng));
-    ASSERT_EQ(UTF8ToUTF16(UTF16ToUTF8(s)), s);
+    ASSERT_EQ(UTF8ToUTF16Unchecked(UTF16ToUTF8Unitwise(s)), s);
   }
-}
-
-TEST(UTF8, CodePointHelpers) {
-  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // a é € U+1F600
-  EXPECT_EQ(Utf8ToCodePoints(text), U"a\u00E9\u20AC\U0001F600");
-  EXPECT_EQ(CodePointsToUtf8(U"a\u00E9\u20AC\U0001F600"), text);
-  EXPECT_EQ(Utf8Length(text), 4u);
-  EXPECT_EQ(Utf8Offset(text, 2), 3u);
-  EXPECT_EQ(Utf8Offset(text, 9), text.size());
-  EXPECT_EQ(Utf8ToCodePoints("\xFF"
-                             "a\xC3"),
-            U"\uFFFDa\uFFFD");
 }
 
 }  // namespace

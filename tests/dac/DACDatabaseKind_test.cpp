@@ -133,16 +133,39 @@ TEST(DACDatabaseKind, MapsTheNamePropertiesPerKind) {
   }
 }
 
-TEST(DACDatabaseKind, UnspecifiedKindRaisesAndKeepsTheParams) {
-  TConnectionNames names{"s", "d", "", "", ""};
-  std::vector<std::string> params{"Driver=SQLite3"};
-  try {
-    MapConnectionParams(DBUnspecified, names, params, [](const std::string&) { return false; });
-    FAIL() << "no exception";
-  } catch (const EDatabaseError& e) {
-    EXPECT_STREQ(e.what(), "Unspecified odbc driver.");
+TEST(DACDatabaseKind, UnspecifiedKindRaisesNamingTheDriverAndKeepsTheParams) {
+  const struct {
+    const char* name;
+    std::vector<std::string> params;
+    const char* message;
+  } cases[] = {
+      {"named driver", {"Driver=SQLite3"}, "Unspecified odbc driver \"SQLite3\"."},
+      {"braced driver", {"DRIVER={SQLite3 ODBC}"}, "Unspecified odbc driver \"SQLite3 ODBC\"."},
+      {"no driver", {"DSN=x"}, "Unspecified odbc driver."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TConnectionNames names{"s", "d", "", "", ""};
+    std::vector<std::string> params = c.params;
+    try {
+      MapConnectionParams(DBUnspecified, names, params, [](const std::string&) { return false; });
+      ADD_FAILURE() << "no exception";
+    } catch (const EDatabaseError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_EQ(params, c.params);
   }
-  EXPECT_EQ(params, std::vector<std::string>{"Driver=SQLite3"});
+}
+
+TEST(DACDatabaseKind, APasswordThatLooksBracedIsSentAsTyped) {
+  for (const TDBType kind : {DBMsSqlServer, DBFirebird, DBPostgreSQL}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    TConnectionNames names{"s", "d", "u", "{abc}", ""};
+    std::vector<std::string> params{"Driver=x"};
+    MapConnectionParams(kind, names, params, [](const std::string&) { return false; });
+    EXPECT_EQ(ParamValue(params, "PWD"), "{{abc}}}");
+    EXPECT_NE(ParamsToConnectString(params).find("PWD={{abc}}}"), std::string::npos);
+  }
 }
 
 TEST(DACDatabaseKind, PacksTheDriverVersion) {

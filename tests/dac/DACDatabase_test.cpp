@@ -88,7 +88,7 @@ TEST(DACDatabase, UnspecifiedDriverIsRefusedBeforeConnecting) {
     db.Open();
     FAIL() << "connected";
   } catch (const EDatabaseError& e) {
-    EXPECT_STREQ(e.what(), "Unspecified odbc driver.");
+    EXPECT_STREQ(e.what(), "Unspecified odbc driver \"SQLite3\".");
   }
   EXPECT_FALSE(db.Connected());
   EXPECT_EQ(db.Params(), (std::vector<std::string>{"Driver=SQLite3", "Database=x"}));
@@ -223,7 +223,7 @@ TEST(DACDatabase, RelationsAndSessionVariablesBelongToOtherKinds) {
     db->SetDBVariable("A", "1");
     FAIL() << "set on PostgreSQL";
   } catch (const EDatabaseError& e) {
-    EXPECT_STREQ(e.what(), "Unspecified odbc driver.");
+    EXPECT_STREQ(e.what(), "Unspecified odbc driver \"PostgreSQL ANSI\".");
   }
 }
 

@@ -5,6 +5,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "dac/ODBCApi.h"
 #include "tests/dac/PgSupport.h"
@@ -22,6 +28,51 @@ int CountRows(TODBCConnection& connection, const std::string& sql) {
   statement.SetSQL(sql);
   statement.Execute();
   return statement.Cursor().Columns()[1].AsInteger();
+}
+
+// A server that takes the connection and never answers: the kernel accepts into the
+// listen queue without the program ever calling accept.
+class TSilentServer {
+ public:
+  TSilentServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(fd_, 4) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      throw std::runtime_error("no listening socket");
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~TSilentServer() { close(fd_); }
+  TSilentServer(const TSilentServer&) = delete;
+  TSilentServer& operator=(const TSilentServer&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST(ODBCConnection, ASilentServerEndsInAnErrorAfterTheLoginTimeOut) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  const TSilentServer server;
+  TODBCConnection connection;
+  connection.LoginPrompt = false;
+  connection.SetParams({"Driver=PostgreSQL ANSI", "Servername=127.0.0.1",
+                        "Port=" + std::to_string(server.Port()), "Database=none",
+                        "Username=none"});
+  connection.SetLoginTimeOut(1);
+  try {
+    connection.Open();
+    FAIL() << "connected";
+  } catch (const EODBCError& e) {
+    EXPECT_NE(std::string(e.what()).find("timeout"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(connection.Connected());
 }
 
 TEST(ODBCConnection, ConnectsFromParameterLinesAndTakesTheCompletedString) {

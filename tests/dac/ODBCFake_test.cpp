@@ -183,6 +183,31 @@ TEST_F(ODBCFake, ReadsFirebirdLongTextAsUtf8CarriedInWideCharacters) {
 
 SQLRETURN TruncatedFetch(SQLHSTMT) { return SQL_SUCCESS_WITH_INFO; }
 
+std::vector<SQLULEN> g_loginTimeOuts;
+SQLRETURN RecordLoginTimeOut(SQLHDBC, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
+  if (attribute == SQL_ATTR_LOGIN_TIMEOUT) g_loginTimeOuts.push_back(reinterpret_cast<SQLULEN>(value));
+  return SQL_SUCCESS;
+}
+
+TEST(ODBCFakeLogin, ConnectsWithALoginTimeOutUnlessToldToWaitForEver) {
+  fake::Reset();
+  TODBCFunctions table = fake::FakeODBCTable();
+  table.SQLSetConnectAttr = RecordLoginTimeOut;
+  const fake::TFakeODBCOverride override(table);
+  g_loginTimeOuts.clear();
+  TODBCConnection connection;
+  connection.LoginPrompt = false;
+  connection.SetParams({"DSN=fake"});
+  connection.Open();
+  connection.Close();
+  connection.SetLoginTimeOut(3);
+  connection.Open();
+  connection.Close();
+  connection.SetLoginTimeOut(0);  // the driver's "no time-out"
+  connection.Open();
+  EXPECT_EQ(g_loginTimeOuts, (std::vector<SQLULEN>{kDefaultLoginTimeOut, 3, 0}));
+}
+
 TEST(ODBCFakeTruncation, ATruncatedFetchRaises) {
   fake::Reset();
   TODBCFunctions table = fake::FakeODBCTable();

@@ -114,8 +114,9 @@ class ParamDialogExport : public ::testing::Test {
     SettingsLocation() = saved_;
   }
   void Start(const testenv::PgAddress& pg) {
-    std::ofstream(dir_.File("imp.ini")) << "[ODBCPOSTGRESQL]\nDRIVER=PostgreSQL ANSI\nUID="
-                                        << pg.user << "\nPort=" << pg.port << "\n";
+    std::ofstream(dir_.File("imp.ini"))
+        << "[ODBCPOSTGRESQL]\nDRIVER=PostgreSQL ANSI\nUID=" << pg.user << "\nPort=" << pg.port
+        << "\n";
     SettingsLocation().ExplicitFileName = dir_.File("imp.ini");
     testing::WriteText(dir_.File("kinds.etl"), kScript);
     list_ = std::make_unique<TScriptList>();

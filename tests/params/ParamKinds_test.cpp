@@ -135,8 +135,10 @@ TEST_F(MultiParamTest, DefaultsCheckByCode) {
     const char* value;
     const char* expected;
   };
-  const Case cases[] = {{"list", "1,3", "1,3"}, {"blank after comma", "1, 3", "1"},
-                        {"invert", "Invert", "2,3"}, {"all", "all", "1,2,3"},
+  const Case cases[] = {{"list", "1,3", "1,3"},
+                        {"blank after comma", "1, 3", "1"},
+                        {"invert", "Invert", "2,3"},
+                        {"all", "all", "1,2,3"},
                         {"blank clears", " ", "(null)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

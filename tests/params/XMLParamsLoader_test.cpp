@@ -139,11 +139,11 @@ TEST_F(XMLParamsLoaderTest, AGroupPageThatIsNotActiveGivesEmptyValues) {
       "<group>\r\n" +
       Param("A", "integer", "<groupname>First</groupname>\r\n<defaultvalue>1</defaultvalue>\r\n") +
       Param("B", "integer", "<groupname>Second</groupname>\r\n<defaultvalue>2</defaultvalue>\r\n") +
-      Param("C", "date", "<groupname>Second</groupname>\r\n<defaultvalue>20200101</defaultvalue>\r\n") +
+      Param("C", "date",
+            "<groupname>Second</groupname>\r\n<defaultvalue>20200101</defaultvalue>\r\n") +
       "<x>0</x>\r\n<y>0</y>\r\n<w>300</w>\r\n<h>150</h>\r\n</group>\r\n";
-  EXPECT_EQ(Values(Params(group)),
-            Struct({Member("A", "int", "1"), Member("B", "int", ""),
-                    Member("C", "dateTime.iso8601", "")}));
+  EXPECT_EQ(Values(Params(group)), Struct({Member("A", "int", "1"), Member("B", "int", ""),
+                                           Member("C", "dateTime.iso8601", "")}));
   // Two editors share the page "Second": neither is transparent; "First" holds one that is.
   EXPECT_TRUE(loader_->ParamsList()[0].BaseParam->Transparent());
   EXPECT_FALSE(loader_->ParamsList()[1].BaseParam->Transparent());
@@ -160,9 +160,10 @@ TEST_F(XMLParamsLoaderTest, AGroupPageThatIsNotActiveGivesEmptyValues) {
 }
 
 TEST_F(XMLParamsLoaderTest, GroupPagesAreNamedByGroupnameLabelOrUnknown) {
-  const std::string group = "<group>\r\n" + Param("A", "string", "<groupname> one </groupname>\r\n") +
-                            Param("B", "string", "<label>ONE</label>\r\n") +
-                            Param("C", "string") + "<w>0</w>\r\n</group>\r\n";
+  const std::string group = "<group>\r\n" +
+                            Param("A", "string", "<groupname> one </groupname>\r\n") +
+                            Param("B", "string", "<label>ONE</label>\r\n") + Param("C", "string") +
+                            "<w>0</w>\r\n</group>\r\n";
   Build(Params(group));
   auto* pages = host_.findChild<QTabWidget*>("GroupPages");
   ASSERT_NE(pages, nullptr);

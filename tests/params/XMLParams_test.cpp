@@ -138,8 +138,9 @@ TEST(XMLParams, CapabilitiesReplacePrintByAChoice) {
 
 TEST(XMLParams, TemplatesGoThroughTheHostsEvents) {
   std::map<std::string, std::string> sets = {
-      {"South", "<struct><member><name>P</name><value><string>south</string></value></member>"
-                "</struct>"}};
+      {"South",
+       "<struct><member><name>P</name><value><string>south</string></value></member>"
+       "</struct>"}};
   TStringList lines = Description();
   TXMLParams dialog;
   dialog.Configurations().Add("South");
@@ -172,8 +173,9 @@ TEST(XMLParams, ASavedSetIsAppliedBeforeShowing) {
   TStringList lines = Description();
   TXMLParams dialog;
   WhenShown([](TXMLParams& d) { QTest::mouseClick(d.PrintButton(), Qt::LeftButton); });
-  EXPECT_EQ(dialog.Execute(lines, "<struct><member><name>p</name><value><string>west</string>"
-                                  "</value></member></struct>"),
+  EXPECT_EQ(dialog.Execute(lines,
+                           "<struct><member><name>p</name><value><string>west</string>"
+                           "</value></member></struct>"),
             "report/print");
   EXPECT_EQ(lines[1], "<member> <name>P</name> <value><string>west</string></value>  </member>");
 }

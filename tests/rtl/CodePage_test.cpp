@@ -4,23 +4,10 @@
 
 #include <string>
 
+#include "rtl/Utf8.h"
+
 namespace imp {
 namespace {
-
-std::string Utf8Of(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
 
 TEST(CodePage, EveryAnsiByteRoundTripsThroughUtf8) {
   std::string all;
@@ -73,7 +60,8 @@ TEST(CodePage, EachTableEntryEncodesToItsLowestIndex) {
   for (int n = 0; n < 256; ++n) {
     int lowest = 0;
     while (table[lowest] != table[n]) ++lowest;
-    EXPECT_EQ(EncodeToOutputCharTable(Utf8Of(table[n])), std::string(1, static_cast<char>(lowest)))
+    EXPECT_EQ(EncodeToOutputCharTable(utf8::Encode(table[n])),
+              std::string(1, static_cast<char>(lowest)))
         << "entry " << n;
   }
 }

@@ -6,7 +6,7 @@
 
 namespace imp::test {
 
-TVectorDataSet::TVectorDataSet(TComponent* owner) : TDataSet(owner) {
+TVectorDataSet::TVectorDataSet(TComponent* owner) : TRowsDataSet(owner) {
   link_.OnMasterChange = [this] {
     ApplyRange();
     First();
@@ -63,35 +63,14 @@ int TVectorDataSet::ViewIndex(std::int64_t id) const {
   return it == view_.end() ? -1 : static_cast<int>(it - view_.begin());
 }
 
+const TVectorDataSet::TRow& TVectorDataSet::ViewRow(int index) const {
+  return rows_[static_cast<std::size_t>(RowIndex(view_[static_cast<std::size_t>(index)]))];
+}
+
 TGetResult TVectorDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
-  const int count = static_cast<int>(view_.size());
-  switch (mode) {
-    case gmNext:
-      if (pos_ + 1 >= count) {
-        pos_ = count;
-        return grEOF;
-      }
-      ++pos_;
-      break;
-    case gmPrior:
-      if (pos_ <= 0) {
-        pos_ = -1;
-        return grBOF;
-      }
-      pos_ = std::min(pos_, count) - 1;
-      break;
-    case gmCurrent:
-      if (pos_ < 0) return grBOF;
-      if (pos_ >= count) return grEOF;
-      break;
-  }
-  const TRow& row =
-      rows_[static_cast<std::size_t>(RowIndex(view_[static_cast<std::size_t>(pos_)]))];
-  buffer.Values = row.Values;
-  buffer.Values.resize(static_cast<std::size_t>(FieldDefs().Count()), Variant::Null());
-  buffer.Bookmark = TBookmark(row.Id);
-  ++Reads;
-  return grOK;
+  const TGetResult result = TRowsDataSet::GetRecord(buffer, mode);
+  if (result == grOK) ++Reads;
+  return result;
 }
 
 void TVectorDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
@@ -125,11 +104,6 @@ void TVectorDataSet::InternalPost() {
 void TVectorDataSet::InternalDelete() {
   rows_.erase(rows_.begin() + RowIndex(view_.at(static_cast<std::size_t>(pos_))));
   ApplyRange();
-}
-
-int TVectorDataSet::GetRecNo() {
-  if (State() == dsInsert || IsEmpty()) return -1;
-  return ViewIndex(ActiveBuffer().Bookmark.Value()) + 1;
 }
 
 void TVectorDataSet::InternalSetRecNo(int value) {

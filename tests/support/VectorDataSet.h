@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "rtl/data/DataSet.h"
 #include "rtl/data/DataSource.h"
+#include "rtl/data/RowsDataSet.h"
 
 namespace imp::test {
 
-class TVectorDataSet : public TDataSet {
+class TVectorDataSet : public TRowsDataSet {
  public:
   explicit TVectorDataSet(TComponent* owner = nullptr);
   ~TVectorDataSet() override;
@@ -38,34 +38,26 @@ class TVectorDataSet : public TDataSet {
  protected:
   void InternalOpen() override;
   void InternalClose() override { open_ = false; }
-  bool IsCursorOpen() const override { return open_; }
-  void InternalFirst() override { pos_ = -1; }
-  void InternalLast() override { pos_ = static_cast<int>(view_.size()); }
+  // Counts the records handed out.
   TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode) override;
   void InternalGotoBookmark(const TBookmark& bookmark) override;
   void InternalPost() override;
   void InternalDelete() override;
   void InternalRefresh() override { ApplyRange(); }
   bool GetCanModify() const override { return !ReadOnlyStorage; }
-  int GetRecordCount() override { return open_ ? static_cast<int>(view_.size()) : 0; }
-  int GetRecNo() override;
   void InternalSetRecNo(int value) override;
+  int ViewCount() const override { return static_cast<int>(view_.size()); }
+  const TRow& ViewRow(int index) const override;
+  int ViewIndex(std::int64_t id) const override;
 
  private:
-  struct TRow {
-    std::int64_t Id;
-    std::vector<Variant> Values;
-  };
   void ApplyRange();
   int RowIndex(std::int64_t id) const;
-  int ViewIndex(std::int64_t id) const;
 
   TMasterDataLink link_{this};
   std::vector<TRow> rows_;
   std::vector<std::int64_t> view_;  // ids of the rows in range, in storage order
-  int pos_ = -1;
   std::int64_t next_id_ = 1;
-  bool open_ = false;
 };
 
 // Fields ID (integer, required), NAME (string 20), PRICE (float); rows
