@@ -238,7 +238,7 @@ void TMainFrm::BTN_TestDBOrigemClick() {
     ok = false;
     reason = e.what();
   }
-  ShowMessageBox(TMsgType::mtInfo, "Information",
+  ShowMessageBox(TMsgType::mtInfo, LoadResString("Information"),
                  TranslateString(ok ? "Success!" : "Error connection to database!"), reason);
 }
 

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "rtl/Utf8.h"
+
 namespace imp {
 
 // On from start-up; tests switch it off around what they check.
@@ -136,10 +138,7 @@ pcre2_match_context* Limits() {
 // Position of the UTF-8 character after the one at pos (a stray continuation byte counts alone).
 std::size_t NextChar(const std::string& text, const std::size_t pos) {
   std::size_t end = pos + 1;
-  while (end < text.size() && end - pos < 4 &&
-         (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-    ++end;
-  }
+  while (end < text.size() && end - pos < 4 && utf8::IsContinuation(text[end])) ++end;
   return end;
 }
 

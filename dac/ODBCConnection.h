@@ -15,6 +15,7 @@
 namespace imp {
 
 class TODBCConnection;
+class TODBCCustomDataSet;
 class TODBCStatement;
 
 enum TODBCDataSourceType : std::uint8_t { dsUser, dsSystem, dsFile, dsAny };
@@ -126,6 +127,8 @@ class TODBCConnection : public TComponent {
   void StartTransaction();
   void Commit();
   void Rollback();
+  // ApplyUpdates of each data set, in order (defined with the data sets).
+  void ApplyUpdates(const std::vector<TODBCCustomDataSet*>& dataSets);
 
   // "schema.name", or the bare name when the driver reports no schema.
   std::vector<std::string> GetStoredProcNames(std::string_view schema);

@@ -113,6 +113,7 @@ void TODBCCustomDataSet::InternalOpen() {
 }
 
 void TODBCCustomDataSet::InternalClose() {
+  updates_.Clear();
   cache_.Clear();
   recordPos_ = -1;
   open_ = false;
@@ -323,7 +324,17 @@ int TODBCCustomDataSet::GetRecordCount() {
   FetchRemaining();
   // A unidirectional cache no longer holds the records it passed: the data set is at its end.
   if (IsUniDirectional()) recordPos_ = cache_.Count();
-  return cache_.Count();
+  return cache_.Count() - updates_.DeletedRecordCount();
+}
+
+void TODBCCustomDataSet::CacheRemove(int index) {
+  cache_.Remove(index);
+  if (index < recordPos_) --recordPos_;
+}
+
+void TODBCCustomDataSet::Notification(TComponent* component, TOperation operation) {
+  TDataSet::Notification(component, operation);
+  updates_.Notification(component, operation);
 }
 
 int TODBCCustomDataSet::GetRecNo() {
@@ -357,6 +368,7 @@ void TODBCCustomDataSet::InternalRefresh() {
   DisableControls();
   try {
     statement_->Close();
+    updates_.Clear();
     cache_.Clear();
     recordPos_ = -1;
     InternalExecute();

@@ -1,6 +1,7 @@
 #pragma once
-// TODBCCustomDataSet: a read-only data set over one owned ODBC statement whose rows are
-// fetched only as navigation reaches them and kept in a record cache until it closes.
+// TODBCCustomDataSet: a data set over one owned ODBC statement whose rows are fetched only
+// as navigation reaches them and kept in a record cache until it closes. Edits go to an
+// update object, or stay in the cache as pending changes in cached-update mode.
 // TODBCCustomDataSetEx adds the connection; TODBCDataLink follows a master data source.
 // Single-threaded, like the framework beneath it.
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "dac/ODBCCachedUpdates.h"
+#include "dac/ODBCProvider.h"
 #include "dac/ODBCRecordCache.h"
 #include "dac/ODBCStatement.h"
 #include "rtl/data/DataSet.h"
@@ -32,10 +35,33 @@ class TODBCDataLink : public TDetailDataLink {
   TODBCCustomDataSet* dataSet_;
 };
 
-class TODBCCustomDataSet : public TDataSet {
+class TODBCCustomDataSet : public TDataSet,
+                           public TUpdateCacheHost,
+                           public IODBCProviderSupport {
  public:
   explicit TODBCCustomDataSet(TComponent* owner = nullptr);
   ~TODBCCustomDataSet() override;
+
+  // Editing and cached updates (ODBCCachedUpdates.h).
+  bool CachedUpdates() const { return updates_.CachedUpdates(); }
+  void SetCachedUpdates(bool value) { updates_.SetCachedUpdates(value); }
+  TODBCDataSetUpdateObject* UpdateObject() const { return updates_.UpdateObject(); }
+  void SetUpdateObject(TODBCDataSetUpdateObject* object) { updates_.SetUpdateObject(object); }
+  bool UpdatesPending() const { return updates_.UpdatesPending(); }
+  TUpdateStatus UpdateStatus() { return updates_.UpdateStatus(); }
+  void ApplyUpdates() { updates_.ApplyUpdates(); }
+  void CancelUpdates() { updates_.CancelUpdates(); }
+  void RevertRecord() { updates_.RevertRecord(); }
+  // The framework's search by FindFirst and FindNext: "Unsupported feature".
+  bool FindRecord(bool restart, bool goForward);
+
+  // Provider support (ODBCProvider.h).
+  std::string PSGetTableName() override;
+  bool PSIsSQLBased() override { return true; }
+  bool PSIsSQLSupported() override { return true; }
+  void PSReset() override;
+  // Hands delta to OnUpdateRecord; false without a handler.
+  bool PSUpdateRecord(TUpdateKind kind, TDataSet* delta) override;
 
   TODBCStatement& Statement() const { return *statement_; }
 
@@ -60,6 +86,28 @@ class TODBCCustomDataSet : public TDataSet {
   // After the fields are created at open / after each row is read into the cache.
   TDataSetNotifyEvent OnCreateFields, OnFetchRecord;
 
+ private:
+  TODBCCachedUpdates updates_{*this};  // declared before the two events that name its own
+
+ public:
+  TUpdateRecordEvent& OnUpdateRecord = updates_.OnUpdateRecord;
+  TUpdateErrorEvent& OnUpdateError = updates_.OnUpdateError;
+
+  // TUpdateCacheHost
+  TDataSet& HostDataSet() override { return *this; }
+  TODBCCachedUpdates& UpdateCache() override { return updates_; }
+  int CacheCount() const override { return cache_.Count(); }
+  TODBCCacheRecord& CacheRecord(int index) override { return cache_[index]; }
+  int CacheIndexOf(int record_number) const override { return cache_.IndexOfRecord(record_number); }
+  TODBCCacheRecord& CacheInsert(int index) override { return cache_.Insert(index); }
+  void CacheRemove(int index) override;
+  int CacheFieldCount() const override { return cache_.FieldCount(); }
+  int RecordPos() const override { return recordPos_; }
+  void SetRecordPos(int pos) override { recordPos_ = pos; }
+  TRecordBuffer& HostActiveBuffer() override { return ActiveBuffer(); }
+  void HostUpdateCursorPos() override { UpdateCursorPos(); }
+  void HostResync() override { Resync(false); }
+
  protected:
   using TStatementFactory = TODBCStatement* (*)(TComponent* owner);
   // The statement comes from factory, owned by this data set.
@@ -72,8 +120,6 @@ class TODBCCustomDataSet : public TDataSet {
   virtual void InternalExecute();
   TODBCDataLink& DataLink() const { return *dataLink_; }
   TODBCRecordCache& Cache() { return cache_; }
-  // Position of the current record in the cache list; -1 before the first.
-  int RecordPos() const { return recordPos_; }
 
   void OpenCursor() override;
   void InternalOpen() override;
@@ -90,6 +136,12 @@ class TODBCCustomDataSet : public TDataSet {
   int GetRecordCount() override;
   int GetRecNo() override;
   void InternalSetRecNo(int value) override;
+  void InternalEdit() override { updates_.InternalEdit(); }
+  void InternalCancel() override { updates_.InternalCancel(); }
+  void InternalPost() override { updates_.InternalPost(); }
+  void InternalDelete() override { updates_.InternalDelete(); }
+  bool GetCanModify() const override { return updates_.CanModify(); }
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   friend class TODBCDataLink;
@@ -143,6 +195,15 @@ class TODBCCustomDataSetEx : public TODBCCustomDataSet, public TODBCConnectionCl
   // "Connection property not assigned" without a connection; opens a closed one.
   virtual void CheckConnection();
   void* Handle() const { return Statement().Handle(); }
+
+  // Provider support on the connection: parameters without a kind become input ones; a
+  // new query on this connection runs sql (ODBCProvider.h).
+  std::int64_t PSExecuteStatement(std::string_view sql, TODBCParams& params,
+                                  std::unique_ptr<TDataSet>* resultSet) override;
+  std::string PSGetQuoteChar() override;
+  void PSStartTransaction() override;
+  void PSEndTransaction(bool commit) override;
+  bool PSInTransaction() override;
 
   void ConnectionChanged(bool connected) override;
   void ConnectionDestroyed() override;

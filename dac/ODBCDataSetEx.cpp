@@ -49,4 +49,10 @@ void TODBCCustomDataSetEx::ConnectionDestroyed() {
   Statement().SetConnection(nullptr);
 }
 
+// ---- TODBCConnection ----
+
+void TODBCConnection::ApplyUpdates(const std::vector<TODBCCustomDataSet*>& dataSets) {
+  for (TODBCCustomDataSet* const dataSet : dataSets) dataSet->ApplyUpdates();
+}
+
 }  // namespace imp

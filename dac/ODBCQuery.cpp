@@ -54,11 +54,7 @@ void TODBCQuery::SetParamsFromMaster() {
     const TField* const field = master->FindField(param.Name());
     if (field == nullptr) continue;
     param.SetDataType(field->DataType());
-    const Variant value = field->Value();
-    if (value.IsClear())
-      param.Clear();
-    else
-      param.SetAsVariant(value);
+    param.AssignField(*field);
     // Left unbound, so that the next open takes the master's value anew.
     param.Bound = false;
   }

@@ -42,6 +42,16 @@ class TODBCQuery : public TODBCCustomDataSetEx {
   virtual void ExecSQL();
   // For each parameter, the master's field of its name and this query's field of that name.
   void GetDetailLinkFields(std::vector<TField*>& masterFields, std::vector<TField*>& detailFields);
+  // A non-empty text replaces the SQL / ExecSQL.
+  void PSSetCommandText(std::string_view text) override;
+  void PSExecute() override;
+
+  // The framework's check constraints: kept with the query, checked by no one here.
+  struct TCheckConstraint {
+    std::string CustomConstraint, ErrorMessage, ImportedConstraint;
+    bool FromDictionary = true;
+  };
+  std::vector<TCheckConstraint> Constraints;
 
  protected:
   virtual std::string GetSQL() const { return Statement().SQL(); }

@@ -46,6 +46,22 @@ TODBCCacheRecord& TODBCRecordCache::Append() {
   return record;
 }
 
+TODBCCacheRecord& TODBCRecordCache::Insert(int index) {
+  if (index < first_ || index > Count()) throw EDatabaseError("Record not found");
+  TODBCCacheRecord& record = Slot(phyRecCount_);
+  record.Status = usUnmodified;
+  record.RecordNumber = phyRecCount_++;
+  for (int i = 0; i < fieldCount_; ++i) record.Values[i] = Variant::Null();
+  list_.insert(list_.begin() + (index - first_), &record);
+  return record;
+}
+
+void TODBCRecordCache::Remove(int index) {
+  TODBCCacheRecord& record = (*this)[index];
+  for (int i = 0; i < fieldCount_; ++i) record.Values[i] = Variant::Null();
+  list_.erase(list_.begin() + (index - first_));
+}
+
 TODBCCacheRecord& TODBCRecordCache::operator[](int index) const {
   if (!Holds(index)) throw EDatabaseError("Record not found");
   return *list_[static_cast<std::size_t>(index - first_)];

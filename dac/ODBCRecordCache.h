@@ -34,6 +34,11 @@ class TODBCRecordCache {
   void Clear();
   // Stores a new record under the next record number (its values Null) and lists it last.
   TODBCCacheRecord& Append();
+  // The same, listed at index (an inserted record of an edit).
+  TODBCCacheRecord& Insert(int index);
+  // Takes the record at a list index that Holds out of the list and releases its values;
+  // its slot keeps its record number unused.
+  void Remove(int index);
 
   // Logical size of the list; in unidirectional mode records before First() are gone.
   int Count() const { return first_ + static_cast<int>(list_.size()); }

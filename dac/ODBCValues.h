@@ -18,6 +18,11 @@
 
 namespace imp {
 
+class TField;
+class TFields;
+class TParam;
+class TParams;
+
 // What a holder asks for the driver kind when it has none of its own: its collection.
 class TODBCDriverSource {
  public:
@@ -161,6 +166,13 @@ class TODBCParam : public TODBCSQLVAR {
   void SetValue(const Variant& value) { SetAsVariant(value); }
   // Name, kind, buffer length; the type description when this one has none; the value.
   void AssignODBCParam(const TODBCParam& source);
+  // The field's type when this one has none, its value (its old value for a name "OLD_..."
+  // while the field's data set is in edit state), and the column size its type calls for.
+  void AssignField(const TField& field);
+  // Name, kind, type (driver kind unspecified) and value of a framework parameter.
+  void AssignParam(const TParam& source);
+  void AssignTo(TField& field) const;
+  void AssignTo(TParam& param) const;
 };
 
 class TODBCParams : public TODBCDriverSource {
@@ -194,6 +206,9 @@ class TODBCParams : public TODBCDriverSource {
   TODBCParam& ParamByName(std::string_view name) const;
   // Values by name from source; "OLD_X" falls back to "X".
   void AssignValues(const TODBCParams& source);
+  void AssignValues(const TParams& source);
+  // A parameter without a type first takes the field's; a null field gives Null.
+  void AssignValues(const TFields& source);
   bool IsEqual(const TODBCParams& other) const;
   // Dialect rules of the driver kind (when on) and marker conversion; with doCreate the
   // collection is rebuilt with one input parameter per marker.

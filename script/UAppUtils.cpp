@@ -162,7 +162,8 @@ void WriteLog(std::string_view text) {
       RetrySleep()(kLogRetryPause);
     }
     g_log_unwritable = true;
-    ShowMessageBox(TMsgType::mtWarning, "", "The run log cannot be written: " + path);
+    ShowMessageBox(TMsgType::mtWarning, "",
+                   LoadResString("The run log cannot be written: ") + path);
   } catch (const std::exception&) {
     // The run log must never disturb its caller.
   }

@@ -196,11 +196,11 @@ void TZULDACQuery::RunSections() {
           e.SetMessage(text);
           throw;
         }
-        if (ShowExceptionMessages) ShowMessageBox(TMsgType::mtError, "Error", text);
+        if (ShowExceptionMessages) ShowMessageBox(TMsgType::mtError, LoadResString("Error"), text);
       } catch (const std::exception& e) {
         const std::string text = FailureText(n, e);
         if (AbortOnException) throw Exception(text);
-        if (ShowExceptionMessages) ShowMessageBox(TMsgType::mtError, "Error", text);
+        if (ShowExceptionMessages) ShowMessageBox(TMsgType::mtError, LoadResString("Error"), text);
       }
     }
     return;

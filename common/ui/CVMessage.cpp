@@ -179,9 +179,9 @@ void TCVMessageFRM::Prepare(const std::string& caption, const std::string& heade
 
   QStringList lines{kRule};
   if (type_ == TMsgType::mtError && e != nullptr) {
-    lines << "Error type: " + QString::fromStdString(ExceptionClassName(*e));
+    lines << Tr("Error type: ") + QString::fromStdString(ExceptionClassName(*e));
   }
-  lines << "Message: ";
+  lines << Tr("Message: ");
   if (!IsBlank(detail)) {
     lines << QString::fromStdString(detail);
   } else {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "dac/ParamMarkers.h"
 
@@ -252,14 +253,14 @@ TEST(DialectRules, RejectedPatternsAndRunawayMatchesRaise) {
        "Invalid regular expression \"(a\": missing closing parenthesis at offset 2", 1},
       {"catastrophic backtracking", "(a+)+$", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!",
        "Regular expression \"(a+)+$\" failed: match limit exceeded", 1},
-      // Each pass inserts at every position: the text triples until the bound stops it.
+      // Each pass inserts at every position: the text grows 65-fold until the bound stops it.
       {"empty match repeated", "x*", "select 1",
-       "Regular expression \"x*\" makes the statement grow without bound", 13},
+       "Regular expression \"x*\" makes the statement grow without bound", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      (void)ApplyDialectRule(c.pattern, c.input, "ab", c.count, true);
+      (void)ApplyDialectRule(c.pattern, c.input, std::string(64, 'a'), c.count, true);
       ADD_FAILURE() << "nothing raised";
     } catch (const ERegExpr& e) {
       EXPECT_STREQ(e.what(), c.message);

@@ -1,0 +1,143 @@
+// Editing and cached updates of a real query on the private PostgreSQL cluster: changes stay
+// in the cache until ApplyUpdates hands them to OnUpdateRecord, which writes them through.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dac/ODBCApi.h"
+#include "dac/ODBCQuery.h"
+#include "rtl/data/Field.h"
+#include "tests/dac/PgSupport.h"
+
+namespace imp {
+namespace {
+
+using pgtest::PgConnect;
+using pgtest::RunSQL;
+
+std::string Rows(TODBCConnection& connection) {
+  TODBCStatement select;
+  select.SetConnection(&connection);
+  select.SetSQL("select string_agg(id || ':' || name, ',' order by id) from cached");
+  select.Execute();
+  return select.Cursor().Columns()[1].AsString();
+}
+
+// Writes the record the fields show, by its kind, through a statement on the connection.
+void WriteThrough(TODBCConnection& connection, TDataSet* data, TUpdateKind kind,
+                  TUpdateAction& action) {
+  static const char* const sql[] = {"update cached set name = :name where id = :id",
+                                    "insert into cached (id, name) values (:id, :name)",
+                                    "delete from cached where id = :id and :name = :name"};
+  TODBCStatement statement;
+  statement.SetConnection(&connection);
+  statement.SetSQL(sql[kind]);
+  statement.Params().ParamByName("id").SetAsInteger(data->FieldByName("id")->AsInteger());
+  statement.Params().ParamByName("name").SetAsString(data->FieldByName("name")->AsString());
+  statement.Execute();
+  action = uaApplied;
+}
+
+class ODBCQueryCachedUpdates : public ::testing::Test {
+ protected:
+  void Open(TODBCConnection& connection) {
+    RunSQL(connection, "create temporary table cached (id integer primary key, name varchar(10))");
+    RunSQL(connection, "insert into cached values (1, 'a'), (2, 'b'), (3, 'c')");
+    query.SetConnection(&connection);
+    query.SetSQL("select id, name from cached order by id");
+    query.Open();
+  }
+  void Rename(int id, const char* name) {
+    ASSERT_TRUE(query.Locate("id", Variant(id), 0));
+    query.Edit();
+    query.FieldByName("name")->SetAsString(name);
+    query.Post();
+  }
+  TODBCQuery query;
+};
+
+TEST_F(ODBCQueryCachedUpdates, EditsStayInTheCacheUntilApplied) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  Open(*connection);
+  EXPECT_FALSE(query.CanModify());
+  query.SetCachedUpdates(true);
+  EXPECT_FALSE(query.CanModify());
+  query.OnUpdateRecord = [&](TDataSet* data, TUpdateKind kind, TUpdateAction& action) {
+    WriteThrough(*connection, data, kind, action);
+  };
+  EXPECT_TRUE(query.CanModify());
+
+  Rename(2, "B");
+  EXPECT_EQ(query.UpdateStatus(), usModified);
+  query.Append();
+  query.FieldByName("id")->SetAsInteger(4);
+  query.FieldByName("name")->SetAsString("d");
+  query.Post();
+  ASSERT_TRUE(query.Locate("id", Variant(1), 0));
+  query.Delete();
+  EXPECT_EQ(query.RecordCount(), 3);
+  EXPECT_TRUE(query.UpdatesPending());
+  EXPECT_EQ(Rows(*connection), "1:a,2:b,3:c");
+
+  connection->ApplyUpdates({&query});
+  EXPECT_FALSE(query.UpdatesPending());
+  EXPECT_EQ(Rows(*connection), "2:B,3:c,4:d");
+  EXPECT_EQ(query.RecordCount(), 3);
+  query.First();
+  EXPECT_EQ(query.FieldByName("name")->AsString(), "B");
+}
+
+TEST_F(ODBCQueryCachedUpdates, AnUpdateErrorIsHandledByTheEvent) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  Open(*connection);
+  query.SetCachedUpdates(true);
+  query.OnUpdateRecord = [&](TDataSet* data, TUpdateKind kind, TUpdateAction& action) {
+    WriteThrough(*connection, data, kind, action);
+  };
+  std::vector<std::string> errors;
+  query.OnUpdateError = [&](TDataSet*, EDatabaseError& error, TUpdateKind kind,
+                            TUpdateAction& action) {
+    errors.push_back(std::to_string(kind) + ":" + dynamic_cast<EODBCError&>(error).DiagRecs()[0].SQLState());
+    action = uaSkip;
+  };
+  Rename(3, "C");
+  query.Append();
+  query.FieldByName("id")->SetAsInteger(1);  // the key is taken
+  query.FieldByName("name")->SetAsString("x");
+  query.Post();
+
+  query.ApplyUpdates();
+  EXPECT_EQ(errors, std::vector<std::string>{"1:23505"});
+  EXPECT_TRUE(query.UpdatesPending());  // the skipped insert
+  EXPECT_EQ(Rows(*connection), "1:a,2:b,3:C");
+
+  query.CancelUpdates();
+  EXPECT_FALSE(query.UpdatesPending());
+  EXPECT_EQ(query.RecordCount(), 3);
+  EXPECT_FALSE(query.Locate("name", Variant("x"), 0));
+}
+
+TEST_F(ODBCQueryCachedUpdates, WithoutAHandlerApplyingStopsWithUserAbort) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  Open(*connection);
+  query.SetCachedUpdates(true);
+  query.OnUpdateRecord = [](TDataSet*, TUpdateKind, TUpdateAction&) {};  // applies nothing
+  Rename(1, "A");
+  try {
+    query.ApplyUpdates();
+    FAIL() << "applied";
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "User abort");
+  }
+  EXPECT_TRUE(query.UpdatesPending());
+  query.Close();  // pending changes go unapplied
+  EXPECT_FALSE(query.UpdatesPending());
+  EXPECT_EQ(Rows(*connection), "1:a,2:b,3:c");
+}
+
+}  // namespace
+}  // namespace imp
