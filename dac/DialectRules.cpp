@@ -169,9 +169,13 @@ std::string ReplaceAll(const pcre2_code* code, pcre2_match_data* data,
   std::string out;
   std::size_t copied = 0;
   std::size_t start = 0;
+  // The first call checks the whole text's UTF-8; checking again on every later call made
+  // long statements quadratic.
+  std::uint32_t options = 0;
   while (start <= text.size()) {
     const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start,
-                               0, data, Limits());
+                               options, data, Limits());
+    options = PCRE2_NO_UTF_CHECK;
     if (rc == PCRE2_ERROR_NOMATCH) break;
     if (rc < 0) {
       throw ERegExpr("Regular expression \"" + std::string(pattern) +

@@ -11,15 +11,12 @@
 
 namespace {
 
-// Counters live in a settings file of their own, made once.
-void UsePrivateSettings() {
-  static const bool done = [] {
-    const std::string file = (imp::fuzz::PrivateFolder() / "fuzz.ini").string();
-    imp::WriteFileAtomically(file, "[Counters]\n");
-    imp::SettingsLocation().ExplicitFileName = file;
-    return true;
-  }();
-  (void)done;
+// Counters live in a settings file of their own, emptied before each input that has any:
+// counter names come from the input, and a file that kept them all would only grow.
+void ResetPrivateSettings() {
+  static const std::string file = (imp::fuzz::PrivateFolder() / "fuzz.ini").string();
+  imp::WriteFileAtomically(file, "[Counters]\n");
+  imp::SettingsLocation().ExplicitFileName = file;
 }
 
 }  // namespace
@@ -31,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t counters = 0;
   for (std::size_t at = text.find("[+"); at != std::string_view::npos; at = text.find("[+", at + 2))
     if (++counters > 4) return 0;
-  UsePrivateSettings();
+  if (counters > 0) ResetPrivateSettings();
   imp::TFieldSpecFormatter formatter;
   formatter.ScriptName = "Counters";
   const char16_t separators[] = {0, u';', u',', u'\t', u'\u00A7'};

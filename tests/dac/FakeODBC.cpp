@@ -53,14 +53,20 @@ SQLRETURN GetConnectAttr(SQLHDBC, SQLINTEGER, SQLPOINTER value, SQLINTEGER, SQLI
 }
 SQLRETURN SetConnectAttr(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER) { return SQL_SUCCESS; }
 SQLRETURN GetDiagRec(SQLSMALLINT, SQLHANDLE, SQLSMALLINT n, SQLCHAR* state, SQLINTEGER* native,
-                     SQLCHAR* text, SQLSMALLINT, SQLSMALLINT*) {
+                     SQLCHAR* text, SQLSMALLINT capacity, SQLSMALLINT* length) {
   if (State().diagFailsAt != 0 && n >= State().diagFailsAt) return SQL_ERROR;
   if (n < 1 || static_cast<std::size_t>(n) > State().diags.size()) return SQL_NO_DATA;
   const Diag& d = State().diags[static_cast<std::size_t>(n - 1)];
   std::strcpy(reinterpret_cast<char*>(state), d.state.c_str());
   *native = d.native;
-  std::strcpy(reinterpret_cast<char*>(text), d.text.c_str());
-  return SQL_SUCCESS;
+  // As a driver does: the text cut to the buffer, its whole length reported.
+  if (length != nullptr) *length = static_cast<SQLSMALLINT>(d.text.size());
+  if (capacity <= 0) return SQL_SUCCESS_WITH_INFO;
+  const std::size_t room = static_cast<std::size_t>(capacity) - 1;
+  const std::size_t count = std::min(room, d.text.size());
+  std::memcpy(text, d.text.data(), count);
+  text[count] = '\0';
+  return count < d.text.size() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
 }
 SQLRETURN Prepare(SQLHSTMT, SQLCHAR* sql, SQLINTEGER length) {
   const char* text = reinterpret_cast<const char*>(sql);
