@@ -31,30 +31,15 @@ TDACSQLTypes StatementTypeOf(std::string_view sql) {
 
 void TDACSQL::Notification(TComponent* component, TOperation operation) {
   TODBCStatement::Notification(component, operation);
-  if (operation != opRemove) return;
-  if (database_ != nullptr && component == static_cast<TComponent*>(database_)) {
-    database_ = nullptr;
-  }
-  if (component == transaction_) transaction_ = nullptr;
+  links_.Forget(component, operation);
 }
 
 void TDACSQL::SetDatabase(TDACDatabase* database) {
-  if (database == database_) return;
-  if (database_ != nullptr) RemoveFreeNotification(database_);
-  database_ = database;
-  if (database_ != nullptr) FreeNotification(database_);
-  if (transaction_ != nullptr && !Loading && database_ != transaction_->DefaultDatabase()) {
-    RemoveFreeNotification(transaction_);
-    transaction_ = nullptr;
-  }
+  if (links_.LinkDatabase(*this, database)) links_.DropForeignTransaction(*this, Loading);
 }
 
 void TDACSQL::SetTransaction(TDACTransaction* transaction) {
-  if (transaction == transaction_) return;
-  if (transaction_ != nullptr) RemoveFreeNotification(transaction_);
-  transaction_ = transaction;
-  if (transaction_ != nullptr) FreeNotification(transaction_);
-  UnPrepare();
+  if (links_.LinkTransaction(*this, transaction)) UnPrepare();
 }
 
 void TDACSQL::Setup(TDACDatabase* database, TDACTransaction* transaction, std::string_view sql) {
@@ -64,11 +49,9 @@ void TDACSQL::Setup(TDACDatabase* database, TDACTransaction* transaction, std::s
 }
 
 void TDACSQL::BindConnection() {
-  if (transaction_ != nullptr && transaction_->DefaultDatabase() != nullptr) {
-    TODBCConnection* connection = transaction_->GetConnection();
-    if (Connection() != connection) SetConnection(connection);
-  }
-  if (Connection() == nullptr && database_ != nullptr) SetConnection(database_);
+  links_.Bind(
+      true, [this] { return Connection(); },
+      [this](TODBCConnection* connection) { SetConnection(connection); });
 }
 
 void TDACSQL::ExecQuery() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dac/DACLinks.h"
 #include "dac/ODBCStatement.h"
 
 namespace imp {
@@ -48,10 +49,10 @@ class TDACSQL : public TODBCStatement {
  public:
   explicit TDACSQL(TComponent* owner = nullptr) : TODBCStatement(owner) {}
 
-  TDACDatabase* Database() const { return database_; }
+  TDACDatabase* Database() const { return links_.database; }
   // A different database clears a Transaction of another database (unless Loading).
   void SetDatabase(TDACDatabase* database);
-  TDACTransaction* Transaction() const { return transaction_; }
+  TDACTransaction* Transaction() const { return links_.transaction; }
   // A different transaction unprepares, so the next run binds again.
   void SetTransaction(TDACTransaction* transaction);
   // Database, Transaction and, when not empty, the SQL text.
@@ -89,8 +90,7 @@ class TDACSQL : public TODBCStatement {
   // The connection comes only from Database or Transaction.
   using TODBCStatement::SetConnection;
 
-  TDACDatabase* database_ = nullptr;
-  TDACTransaction* transaction_ = nullptr;
+  TDACLinks links_;
 };
 
 }  // namespace imp

@@ -8,30 +8,17 @@ namespace imp {
 
 void TDACQuery::Notification(TComponent* component, TOperation operation) {
   TODBCQuery::Notification(component, operation);
-  if (operation != opRemove) return;
-  if (database_ != nullptr && component == static_cast<TComponent*>(database_)) {
-    database_ = nullptr;
-  }
-  if (component == transaction_) transaction_ = nullptr;
+  links_.Forget(component, operation);
 }
 
 void TDACQuery::SetDatabase(TDACDatabase* database) {
-  if (database != database_) {
-    if (database_ != nullptr) RemoveFreeNotification(database_);
-    if (database != nullptr) FreeNotification(database);
-  }
-  database_ = database;
-  if (transaction_ != nullptr && !Loading && database_ != transaction_->DefaultDatabase()) {
-    RemoveFreeNotification(transaction_);
-    transaction_ = nullptr;
-  }
+  // Unlike a statement, the same database again still drops a foreign transaction.
+  links_.LinkDatabase(*this, database);
+  links_.DropForeignTransaction(*this, Loading);
 }
 
 void TDACQuery::SetTransaction(TDACTransaction* transaction) {
-  if (transaction == transaction_) return;
-  if (transaction_ != nullptr) RemoveFreeNotification(transaction_);
-  transaction_ = transaction;
-  if (transaction_ != nullptr) FreeNotification(transaction_);
+  links_.LinkTransaction(*this, transaction);
 }
 
 void TDACQuery::Setup(TDACDatabase* database, TDACTransaction* transaction, std::string_view sql) {
@@ -41,11 +28,9 @@ void TDACQuery::Setup(TDACDatabase* database, TDACTransaction* transaction, std:
 }
 
 void TDACQuery::BindConnection() {
-  if (transaction_ != nullptr && transaction_->DefaultDatabase() != nullptr) {
-    TODBCConnection* connection = transaction_->GetConnection();
-    if (Connection() != connection) SetConnection(connection);
-  }
-  if (Connection() == nullptr && database_ != nullptr) SetConnection(database_);
+  links_.Bind(
+      true, [this] { return Connection(); },
+      [this](TODBCConnection* connection) { SetConnection(connection); });
 }
 
 TODBCParams& TDACQuery::Params() {

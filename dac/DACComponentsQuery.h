@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dac/DACComponents.h"
+#include "dac/DACLinks.h"
 #include "dac/ODBCQuery.h"
 
 namespace imp {
@@ -13,10 +14,10 @@ class TDACQuery : public TODBCQuery {
  public:
   explicit TDACQuery(TComponent* owner = nullptr) : TODBCQuery(owner) {}
 
-  TDACDatabase* Database() const { return database_; }
+  TDACDatabase* Database() const { return links_.database; }
   // Clears a Transaction of another database (unless Loading).
   void SetDatabase(TDACDatabase* database);
-  TDACTransaction* Transaction() const { return transaction_; }
+  TDACTransaction* Transaction() const { return links_.transaction; }
   void SetTransaction(TDACTransaction* transaction);
   void Setup(TDACDatabase* database, TDACTransaction* transaction, std::string_view sql);
   // While set (reading a stored form), SetDatabase keeps the Transaction.
@@ -41,8 +42,7 @@ class TDACQuery : public TODBCQuery {
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
-  TDACDatabase* database_ = nullptr;
-  TDACTransaction* transaction_ = nullptr;
+  TDACLinks links_;
 };
 
 }  // namespace imp

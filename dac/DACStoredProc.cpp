@@ -10,33 +10,23 @@ namespace imp {
 
 void TDACStoredProc::Notification(TComponent* component, TOperation operation) {
   TODBCStoredProc::Notification(component, operation);
-  if (operation != opRemove) return;
-  if (database_ != nullptr && component == static_cast<TComponent*>(database_)) {
-    database_ = nullptr;
-  }
-  if (component == transaction_) transaction_ = nullptr;
+  links_.Forget(component, operation);
 }
 
 void TDACStoredProc::SetDatabase(TDACDatabase* database) {
-  if (database == database_) return;
-  if (database_ != nullptr) RemoveFreeNotification(database_);
-  database_ = database;
-  if (database_ != nullptr) FreeNotification(database_);
+  // A procedure keeps its transaction whatever the database.
+  links_.LinkDatabase(*this, database);
 }
 
 void TDACStoredProc::SetTransaction(TDACTransaction* transaction) {
-  if (transaction == transaction_) return;
-  if (transaction_ != nullptr) RemoveFreeNotification(transaction_);
-  transaction_ = transaction;
-  if (transaction_ != nullptr) FreeNotification(transaction_);
+  links_.LinkTransaction(*this, transaction);
 }
 
 void TDACStoredProc::BindConnection() {
-  if (transaction_ != nullptr) {
-    TODBCConnection* connection = transaction_->GetConnection();
-    if (Connection() != connection) TODBCStoredProc::SetConnection(connection);
-  }
-  if (Connection() == nullptr && database_ != nullptr) TODBCStoredProc::SetConnection(database_);
+  // Any transaction binds, so one without a database raises its own error.
+  links_.Bind(
+      false, [this] { return Connection(); },
+      [this](TODBCConnection* connection) { TODBCStoredProc::SetConnection(connection); });
 }
 
 void TDACStoredProc::SetStoredProcName(std::string_view name) {
@@ -45,7 +35,7 @@ void TDACStoredProc::SetStoredProcName(std::string_view name) {
 }
 
 TDACParam& TDACStoredProc::ParamByName(std::string_view name) {
-  if (database_ != nullptr && database_->DBType() == DBMsSqlServer)
+  if (links_.database != nullptr && links_.database->DBType() == DBMsSqlServer)
     return TODBCStoredProc::ParamByName("@" + std::string(name));
   return TODBCStoredProc::ParamByName(name);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dac/DACComponents.h"
+#include "dac/DACLinks.h"
 #include "dac/ODBCStoredProc.h"
 
 namespace imp {
@@ -13,9 +14,9 @@ class TDACStoredProc : public TODBCStoredProc {
  public:
   explicit TDACStoredProc(TComponent* owner = nullptr) : TODBCStoredProc(owner) {}
 
-  TDACDatabase* Database() const { return database_; }
+  TDACDatabase* Database() const { return links_.database; }
   void SetDatabase(TDACDatabase* database);
-  TDACTransaction* Transaction() const { return transaction_; }
+  TDACTransaction* Transaction() const { return links_.transaction; }
   void SetTransaction(TDACTransaction* transaction);
 
   // The transaction's connection whenever one is set (EDatabaseError "Default Database not
@@ -35,8 +36,7 @@ class TDACStoredProc : public TODBCStoredProc {
   // The connection comes only from Database or Transaction.
   using TODBCStoredProc::SetConnection;
 
-  TDACDatabase* database_ = nullptr;
-  TDACTransaction* transaction_ = nullptr;
+  TDACLinks links_;
 };
 
 }  // namespace imp
