@@ -44,7 +44,7 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 TIniFile::TIniFile(std::filesystem::path file_name) : file_name_(std::move(file_name)) {
   const std::string bytes = ReadWholeFile(file_name_);
   std::string_view body = bytes;
-  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+  while (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
   // A file carried over from a Windows installation is in its 8-bit code page (whatever
   // mark it starts with); it is written back as UTF-8.
   if (IsValidUtf8(body)) {
@@ -57,7 +57,8 @@ TIniFile::TIniFile(std::filesystem::path file_name) : file_name_(std::move(file_
 void TIniFile::SetText(std::string_view text) {
   preamble_.clear();
   sections_.clear();
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // Every leading mark goes: one left in the text would be lost at the next read.
+  while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   line_break_ = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
   std::size_t at = 0;
   while (at < text.size()) {

@@ -81,6 +81,16 @@ TEST(IniFile, KeepsCrLfFilesInCrLf) {
   EXPECT_EQ(ReadText(path), "[A]\r\nx=1\r\ny=2\r\n");
 }
 
+TEST(IniFile, RepeatedByteOrderMarksAllGoSoAWrittenFileReadsTheSame) {
+  TTempDir dir;
+  const std::string path = dir.File("marks.ini");
+  WriteText(path, "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[A]\nx=1\n");
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A"}));
+  ini.UpdateFile();
+  EXPECT_EQ(ReadText(path), "[A]\nx=1\n");
+}
+
 TEST(IniFile, ReadsAFileThatIsNotUtf8AsWindows1252AndWritesUtf8) {
   TTempDir dir;
   const std::string path = dir.File("old.ini");
