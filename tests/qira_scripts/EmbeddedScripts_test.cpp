@@ -14,6 +14,7 @@
 #include "script/Script.h"
 #include "tests/dac/DACSupport.h"
 #include "tests/dac/PgSupport.h"
+#include "tests/support/ScriptText.h"
 
 namespace imp {
 namespace {
@@ -33,37 +34,8 @@ std::string_view Script(std::string_view name) {
   return {};
 }
 
-// The text between <tag> and </tag>, untrimmed; searched from `from`.
-std::string_view Element(std::string_view text, std::string_view tag, std::size_t from = 0) {
-  const std::string open = "<" + std::string(tag) + ">";
-  const std::string close = "</" + std::string(tag) + ">";
-  const std::size_t b = text.find(open, from);
-  const std::size_t e = b == text.npos ? b : text.find(close, b);
-  if (e == text.npos) {
-    ADD_FAILURE() << "no element " << tag;
-    return {};
-  }
-  return text.substr(b + open.size(), e - b - open.size());
-}
-
-// Width of a fixed record when every spec takes its nominal width ("[sNAME:-40.40]" is 40).
-std::size_t NominalWidth(std::string_view tpl) {
-  std::size_t width = 0;
-  for (std::size_t i = 0; i < tpl.size(); ++i) {
-    if (tpl[i] != '[') {
-      ++width;
-      continue;
-    }
-    const std::size_t colon = tpl.find(':', i);
-    const std::size_t end = tpl.find(']', i);
-    std::size_t j = colon + 1 + (tpl[colon + 1] == '-' ? 1 : 0);
-    std::size_t w = 0;
-    for (; j < end && tpl[j] >= '0' && tpl[j] <= '9'; ++j) w = w * 10 + (tpl[j] - '0');
-    width += w;
-    i = end;
-  }
-  return width;
-}
+using testing_script::Element;
+using testing_script::NominalWidth;
 
 // The blocks that prepare a work table; the others check the limits of the import codes
 // (the end-to-end export tests run those).
