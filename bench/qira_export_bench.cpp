@@ -46,8 +46,8 @@ void Psql(const std::string& database, const std::string& what) {
   if (std::system(command.c_str()) != 0) throw std::runtime_error("psql failed: " + what);
 }
 
-// Proportions: 99 families (the format's most) of 9 or 10 sub-families, one group per product, 50 clerks, a
-// customer per 10 products, 100 lists and half as many list entries as products.
+// Proportions: 99 families (the format's most) of 9 or 10 sub-families, one group per product, 50
+// clerks, a customer per 10 products, 100 lists and half as many list entries as products.
 std::string GeneratedRows() {
   const std::string n = std::to_string(kProducts);
   return "insert into groups select g, 'Família ' || g, 0, 0 from generate_series(1, 99) g;"
@@ -124,10 +124,13 @@ long PeakResidentKiB() {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::string(argv[i]) == "--products") kProducts = std::atoi(argv[i + 1]);
+  bool keep = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--products" && i + 1 < argc) kProducts = std::atoi(argv[i + 1]);
+    if (std::string(argv[i]) == "--keep") keep = true;
+  }
   if (Env("IMP_PG_HOST").empty() || kProducts < 10) {
-    std::fprintf(stderr, "usage: scripts/with-pg qira_export_bench [--products N]\n");
+    std::fprintf(stderr, "usage: scripts/with-pg qira_export_bench [--products N] [--keep]\n");
     return 2;
   }
   const std::string database = "imp_qira_bench_" + std::to_string(getpid());
@@ -190,21 +193,25 @@ int main(int argc, char** argv) {
     }
 
     std::printf("%d products (%d live)\n", kProducts, productRows);
-    std::printf("seven-file export: %d lines in %.2f s; \\copy of the seven dataset queries "
-                "%.2f s; ratio %.2f\n",
-                rows, exportSeconds, copySeconds, exportSeconds / copySeconds);
-    std::printf("product file alone: %.2f s (%.2f s of it the program's CPU); \\copy of its "
-                "query %.2f s; ratio %.2f\n",
-                productSeconds, productCpu, productCopySeconds,
-                productSeconds / productCopySeconds);
+    std::printf(
+        "seven-file export: %d lines in %.2f s; \\copy of the seven dataset queries "
+        "%.2f s; ratio %.2f\n",
+        rows, exportSeconds, copySeconds, exportSeconds / copySeconds);
+    std::printf(
+        "product file alone: %.2f s (%.2f s of it the program's CPU); \\copy of its "
+        "query %.2f s; ratio %.2f\n",
+        productSeconds, productCpu, productCopySeconds, productSeconds / productCopySeconds);
     std::printf("peak resident memory: %.1f MiB\n", PeakResidentKiB() / 1024.0);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "failed: %s\n", e.what());
     status = 1;
   }
   try {
-    Psql(Env("IMP_PG_DATABASE"),
-         "-c " + Quote("drop database if exists " + database + " with (force)"));
+    if (keep)
+      std::printf("database %s kept\n", database.c_str());
+    else
+      Psql(Env("IMP_PG_DATABASE"),
+           "-c " + Quote("drop database if exists " + database + " with (force)"));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
   }

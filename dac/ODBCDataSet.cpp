@@ -220,7 +220,14 @@ bool TODBCCustomDataSet::FetchRow() {
     }
     switch (kind) {
       case TValueKind::Text:
-      case TValueKind::Memo: row_[i] = Variant(column.AsString()); break;
+      case TValueKind::Memo: {
+        std::string_view text;
+        if (column.CharView(text))
+          row_[i].AssignText(text);
+        else
+          row_[i] = Variant(column.AsString());
+        break;
+      }
       case TValueKind::Integer: row_[i] = Variant(static_cast<int>(column.AsInteger())); break;
       case TValueKind::LargeInt: row_[i] = Variant(column.AsLargeInt()); break;
       case TValueKind::Float: row_[i] = Variant(column.AsFloat()); break;
@@ -232,8 +239,7 @@ bool TODBCCustomDataSet::FetchRow() {
       case TValueKind::Bytes: row_[i] = Variant::FromBytes(column.AsBlob()); break;
     }
   }
-  TODBCCacheRecord& record = cache_.Append();
-  for (std::size_t i = 0; i < row_.size(); ++i) record.Values[i] = std::move(row_[i]);
+  cache_.Append(row_);
   if (OnFetchRecord) OnFetchRecord(this);
   return true;
 }

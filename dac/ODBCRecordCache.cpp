@@ -33,7 +33,7 @@ TODBCCacheRecord& TODBCRecordCache::Slot(int recordNumber) {
   return chunks_[chunk].Records[static_cast<std::size_t>(stored % chunkRecords_)];
 }
 
-TODBCCacheRecord& TODBCRecordCache::Append() {
+TODBCCacheRecord& TODBCRecordCache::NextSlot() {
   if (uniDirectional_ && list_.size() == 2) {
     list_.pop_front();
     ++first_;
@@ -41,8 +41,21 @@ TODBCCacheRecord& TODBCRecordCache::Append() {
   TODBCCacheRecord& record = Slot(phyRecCount_);
   record.Status = usUnmodified;
   record.RecordNumber = phyRecCount_++;
-  for (int i = 0; i < fieldCount_; ++i) record.Values[i] = Variant::Null();
   list_.push_back(&record);
+  return record;
+}
+
+TODBCCacheRecord& TODBCRecordCache::Append() {
+  TODBCCacheRecord& record = NextSlot();
+  for (int i = 0; i < fieldCount_; ++i) record.Values[i] = Variant::Null();
+  return record;
+}
+
+TODBCCacheRecord& TODBCRecordCache::Append(std::vector<Variant>& values) {
+  if (values.size() != static_cast<std::size_t>(fieldCount_))
+    throw EDatabaseError("Record does not match the cache's fields");
+  TODBCCacheRecord& record = NextSlot();
+  for (int i = 0; i < fieldCount_; ++i) record.Values[i].Swap(values[static_cast<std::size_t>(i)]);
   return record;
 }
 

@@ -34,6 +34,9 @@ class TODBCRecordCache {
   void Clear();
   // Stores a new record under the next record number (its values Null) and lists it last.
   TODBCCacheRecord& Append();
+  // The same holding values, which receive the slot's former values in exchange: a reused
+  // slot hands its storage back.
+  TODBCCacheRecord& Append(std::vector<Variant>& values);
   // The same, listed at index (an inserted record of an edit).
   TODBCCacheRecord& Insert(int index);
   // Takes the record at a list index that Holds out of the list and releases its values;
@@ -59,6 +62,8 @@ class TODBCRecordCache {
     std::unique_ptr<Variant[]> Values;
   };
   TODBCCacheRecord& Slot(int recordNumber);
+  // The slot of the next record number, listed last; its values as they were.
+  TODBCCacheRecord& NextSlot();
 
   int fieldCount_ = 0;
   int chunkRecords_ = 32;

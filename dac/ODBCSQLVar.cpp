@@ -144,6 +144,15 @@ std::string TODBCSQLVAR::CharText() const {
   return std::string(p, strnlen(p, data_.size()));
 }
 
+bool TODBCSQLVAR::CharView(std::string_view& text) const {
+  if (!IsCharCType(CType)) return false;
+  text = {};
+  if (IsNull()) return true;
+  const char* p = reinterpret_cast<const char*>(data_.data());
+  text = std::string_view(p, strnlen(p, data_.size()));
+  return true;
+}
+
 std::u16string TODBCSQLVAR::WideText() const {
   std::u16string out;
   for (std::size_t i = 0; i + 1 < data_.size(); i += 2) {

@@ -89,6 +89,9 @@ class TODBCSQLVAR {
   TDateTime AsTime() const { return AsDateTime(); }
   TGuid AsGuid() const;
   std::string AsString() const;
+  // AsString of a character value without a copy, valid until the next fetch or change;
+  // false for other C types.
+  bool CharView(std::string_view& text) const;
   std::string AsMemo() const { return AsString(); }
   TBytes AsBlob() const;
   Variant AsVariant() const;

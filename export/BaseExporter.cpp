@@ -124,17 +124,16 @@ std::string TBaseExporter::ExpandTemplate(std::string_view text, const TConstArr
 }
 
 TCompiledTemplate TBaseExporter::CompileTemplate(std::string_view text,
-                                                const TDataSet* data_set) const {
+                                                 const TDataSet* data_set) const {
   return TFieldSpecFormatter::Compile(text, data_set);
 }
 
 void TBaseExporter::ExpandTemplate(const TCompiledTemplate& compiled, const TConstArray& values,
                                    std::string& line) const {
-  TFieldSpecFormatter formatter;
-  formatter.Separator = Separator;
-  formatter.StringDelimiter = StringDelimiter;
-  formatter.ScriptName = FScriptName;
-  formatter.Expand(compiled, values, line);
+  FRowFormatter.Separator = Separator;
+  FRowFormatter.StringDelimiter = StringDelimiter;
+  FRowFormatter.ScriptName = FScriptName;
+  FRowFormatter.Expand(compiled, values, line);
 }
 
 int TBaseExporter::ReadGeneratorValue(std::string_view key) const {

@@ -120,6 +120,8 @@ class TBaseExporter {
   THttpUploadSettings FHttpSettings;
   // The FILENAME template holds specs, so its names carry field values.
   bool FNamesFromData = false;
+  // The formatter of compiled line templates, kept so its scratch text outlives a row.
+  mutable TFieldSpecFormatter FRowFormatter;
 };
 
 }  // namespace imp

@@ -127,6 +127,37 @@ bool PlainText(const TCompiledTemplate::TPiece& piece, const TConstArray& values
   return true;
 }
 
+// PlainText of an "s" spec, its line breaks blanked, appended to out in one pass; false
+// when the value is not text.
+bool AppendPlainText(const TCompiledTemplate::TPiece& piece, const TConstArray& values,
+                     std::string& out) {
+  if (static_cast<std::size_t>(piece.Index) >= values.size()) return false;
+  const Variant& value = values[static_cast<std::size_t>(piece.Index)];
+  if (!value.IsString()) return false;
+  const std::string& s = value.RawString();
+  // The bytes of the first Precision characters, and how many characters they hold.
+  std::size_t end = s.size();
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (utf8::IsContinuation(s[i])) continue;
+    if (piece.Precision >= 0 && chars == static_cast<std::size_t>(piece.Precision)) {
+      end = i;
+      break;
+    }
+    ++chars;
+  }
+  const std::size_t pad = piece.Width > 0 && static_cast<std::size_t>(piece.Width) > chars
+                              ? static_cast<std::size_t>(piece.Width) - chars
+                              : 0;
+  if (!piece.Left) out.append(pad, ' ');
+  const std::size_t from = out.size();
+  out.append(s, 0, end);
+  for (std::size_t i = from; i < out.size(); ++i)
+    if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+  if (piece.Left) out.append(pad, ' ');
+  return true;
+}
+
 }  // namespace
 
 std::string TFieldSpecFormatter::ExpandTemplate(std::string_view text, const TConstArray& values,
@@ -169,8 +200,8 @@ TCompiledTemplate TFieldSpecFormatter::Compile(std::string_view text, const TDat
       const std::size_t close = text.find(']', i + 1);
       if (close == std::string_view::npos) break;
       flush();
-      TCompiledTemplate::TPiece piece{std::string(text.substr(i + 1, close - i - 1)), true,
-                                      false, nullptr, {}};
+      TCompiledTemplate::TPiece piece{
+          std::string(text.substr(i + 1, close - i - 1)), true, false, nullptr, {}};
       if (!piece.Text.empty()) {
         try {
           if (piece.Text.front() == '+') {
@@ -205,6 +236,9 @@ void TFieldSpecFormatter::Expand(const TCompiledTemplate& compiled, const TConst
       continue;
     } else if (piece.Raw) {
       out += FormatFieldSpec(piece.Text, values, compiled.DataSet);
+    } else if (piece.Index >= 0 && !Separated() && piece.Text.front() == 's' &&
+               AppendPlainText(piece, values, out)) {
+      continue;
     } else if (piece.Index >= 0 && PlainText(piece, values, text_)) {
       // Lower-case letters in fixed rendering keep the text but for its line breaks.
       const char letter = piece.Text.front();
@@ -243,8 +277,7 @@ std::string TFieldSpecFormatter::ResolvedSpec(const std::string& spec, const TFi
                                               const TConstArray& values) const {
   try {
     if (IsDateLetter(spec.front())) return DateSpec(spec, values);
-    if (spec.find(':') == std::string::npos)
-      throw Exception("Index not defined for " + spec);
+    if (spec.find(':') == std::string::npos) throw Exception("Index not defined for " + spec);
     return ValueText(spec.front(),
                      Format(format, std::span<const Variant>(values.data(), values.size())));
   } catch (const std::exception& e) {

@@ -22,11 +22,12 @@ void TLineFileWriter::Add(std::string_view line) {
   try {
     if (file_ == nullptr)
       file_ = std::make_unique<TAtomicFileWriter>(std::filesystem::path(file_name_));
+    bytes_.clear();
     if (unix_format_) {
-      bytes_ = Utf8ToAnsi(line);
+      AppendUtf8AsAnsi(line, bytes_);
       bytes_ += '\n';
     } else {
-      bytes_ = EncodeToOutputCharTable(line);
+      AppendInOutputCharTable(line, bytes_);
       bytes_ += "\r\n";
     }
     file_->Write(bytes_);

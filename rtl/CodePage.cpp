@@ -1,5 +1,6 @@
 #include "rtl/CodePage.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "rtl/Utf8.h"
@@ -77,9 +78,8 @@ bool CopyAsciiRun(std::string_view text, std::size_t& pos, std::string& out) {
 // Bytes for UTF-8 text: runs of ASCII are copied without decoding, put(out, cp) writes
 // every other character, and a byte that starts none gives '?'.
 template <typename Put>
-std::string MapCharacters(std::string_view text, const Put& put) {
-  std::string out;
-  out.reserve(text.size());
+void MapCharacters(std::string_view text, const Put& put, std::string& out) {
+  out.reserve(out.size() + text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (CopyAsciiRun(text, pos, out)) continue;
@@ -89,13 +89,56 @@ std::string MapCharacters(std::string_view text, const Put& put) {
     else
       put(out, cp);
   }
+}
+
+template <typename Put>
+std::string MapCharacters(std::string_view text, const Put& put) {
+  std::string out;
+  MapCharacters(text, put, out);
   return out;
+}
+
+void PutAnsi(std::string& out, char32_t cp) { out += AnsiByte(cp); }
+
+void PutOutput(std::string& out, char32_t cp) {
+  if (cp > 0xFFFF) {
+    const char32_t v = cp - 0x10000;
+    out += OutputByte(static_cast<char16_t>(0xD800 + (v >> 10)));
+    out += OutputByte(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+  } else {
+    out += OutputByte(static_cast<char16_t>(cp));
+  }
 }
 
 }  // namespace
 
-std::string Utf8ToAnsi(std::string_view utf8) {
-  return MapCharacters(utf8, [](std::string& out, char32_t cp) { out += AnsiByte(cp); });
+std::string Utf8ToAnsi(std::string_view utf8) { return MapCharacters(utf8, PutAnsi); }
+
+void AppendUtf8AsAnsi(std::string_view utf8, std::string& out) {
+  MapCharacters(utf8, PutAnsi, out);
+}
+
+void Utf8ThroughAnsi(std::string_view utf8, std::size_t limit, std::string& out) {
+  out.clear();
+  std::size_t pos = 0;
+  // One character per code-page byte; a character the code page holds comes back as it was.
+  for (std::size_t chars = 0; chars < limit && pos < utf8.size(); ++chars) {
+    const std::size_t end = pos + std::min(limit - chars, utf8.size() - pos);
+    std::size_t run = pos;
+    while (run < end && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+    if (run > pos) {
+      out.append(utf8, pos, run - pos);
+      chars += run - pos - 1;
+      pos = run;
+      continue;
+    }
+    const std::size_t start = pos;
+    const char32_t cp = utf8::Decode(utf8, pos, utf8::TDecode::Strict);
+    if (cp == utf8::kInvalid || AnsiByte(cp) == '?')
+      out += '?';
+    else
+      out.append(utf8, start, pos - start);
+  }
 }
 
 bool IsValidUtf8(std::string_view text) { return utf8::IsValid(text, utf8::TDecode::Strict); }
@@ -115,15 +158,11 @@ std::string AnsiToUtf8(std::string_view ansi) {
 const std::array<char16_t, 256>& OutputCharTable() { return kOutputTable; }
 
 std::string EncodeToOutputCharTable(std::string_view utf8) {
-  return MapCharacters(utf8, [](std::string& out, char32_t cp) {
-    if (cp > 0xFFFF) {
-      const char32_t v = cp - 0x10000;
-      out += OutputByte(static_cast<char16_t>(0xD800 + (v >> 10)));
-      out += OutputByte(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-    } else {
-      out += OutputByte(static_cast<char16_t>(cp));
-    }
-  });
+  return MapCharacters(utf8, PutOutput);
+}
+
+void AppendInOutputCharTable(std::string_view utf8, std::string& out) {
+  MapCharacters(utf8, PutOutput, out);
 }
 
 }  // namespace imp

@@ -11,6 +11,11 @@ namespace imp {
 // each byte that does not begin a valid UTF-8 sequence. The five bytes 1252 leaves
 // undefined (0x81 0x8D 0x8F 0x90 0x9D) stand for U+0081.. as on Windows.
 std::string Utf8ToAnsi(std::string_view utf8);
+// The same bytes appended to out.
+void AppendUtf8AsAnsi(std::string_view utf8, std::string& out);
+// UTF-8 text as it comes back through the code page, AnsiToUtf8(Utf8ToAnsi(utf8)) cut
+// to its first limit characters, written over out.
+void Utf8ThroughAnsi(std::string_view utf8, std::size_t limit, std::string& out);
 // Windows-1252 bytes to UTF-8; every byte has a character, so this never fails.
 std::string AnsiToUtf8(std::string_view ansi);
 // Well-formed UTF-8: no stray or overlong sequences, no surrogates, nothing past U+10FFFF.
@@ -22,5 +27,7 @@ const std::array<char16_t, 256>& OutputCharTable();
 // else the unit's low 8 bits. Characters above U+FFFF are two units and give two bytes;
 // an invalid UTF-8 byte gives '?'.
 std::string EncodeToOutputCharTable(std::string_view utf8);
+// The same bytes appended to out.
+void AppendInOutputCharTable(std::string_view utf8, std::string& out);
 
 }  // namespace imp

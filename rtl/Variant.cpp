@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
@@ -19,10 +20,19 @@ constexpr double kCurrencyScale = 10000.0;
 bool TextToBoolean(const std::string& s, bool& out) {
   std::string lower;
   for (const char c : s) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-  if (lower == "true") { out = true; return true; }
-  if (lower == "false") { out = false; return true; }
+  if (lower == "true") {
+    out = true;
+    return true;
+  }
+  if (lower == "false") {
+    out = false;
+    return true;
+  }
   std::int64_t i = 0;
-  if (TryStrToInt64(s, i)) { out = i != 0; return true; }
+  if (TryStrToInt64(s, i)) {
+    out = i != 0;
+    return true;
+  }
   return false;
 }
 
@@ -40,6 +50,22 @@ Variant::Variant(double v) : type_(varDouble), dbl_(v) {}
 Variant::Variant(const char* v) : type_(varUString), str_(v ? v : "") {}
 Variant::Variant(std::string v) : type_(varUString), str_(std::move(v)) {}
 Variant::Variant(std::string_view v) : type_(varUString), str_(v) {}
+
+void Variant::Swap(Variant& other) noexcept {
+  std::swap(type_, other.type_);
+  std::swap(int_, other.int_);
+  std::swap(dbl_, other.dbl_);
+  str_.swap(other.str_);
+  bytes_.swap(other.bytes_);
+}
+
+void Variant::AssignText(std::string_view text) {
+  type_ = varUString;
+  int_ = 0;
+  dbl_ = 0;
+  str_.assign(text);
+  bytes_.reset();
+}
 
 #define IMP_INT_FACTORY(Name, CType, Code) \
   Variant Variant::Name(CType v) {         \
@@ -81,11 +107,16 @@ Variant Variant::FromBytes(TBytes bytes) {
 
 bool Variant::IsOrdinal() const {
   switch (type_) {
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-    case varLongWord: case varInt64: case varUInt64: case varBoolean:
-      return true;
-    default:
-      return false;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+    case varUInt64:
+    case varBoolean: return true;
+    default: return false;
   }
 }
 
@@ -99,10 +130,13 @@ std::string Variant::AsString() const {
     case varNull: CastError(type_, varUString);
     case varBoolean: return int_ ? "True" : "False";
     case varUInt64: return std::to_string(static_cast<std::uint64_t>(int_));
-    case varSingle: case varDouble: return FloatToStr(dbl_);
+    case varSingle:
+    case varDouble: return FloatToStr(dbl_);
     case varCurrency: return CurrToStr(int_);
     case varDate: return DateTimeToStr(dbl_);
-    case varString: case varUString: case varOleStr: return str_;
+    case varString:
+    case varUString:
+    case varOleStr: return str_;
     case varByteArray: return std::string(bytes_->begin(), bytes_->end());
     default:
       if (IsOrdinal()) return IntToStr(int_);
@@ -113,12 +147,16 @@ std::string Variant::AsString() const {
 std::int64_t Variant::AsInt64() const {
   switch (type_) {
     case varEmpty: return 0;
-    case varSingle: case varDouble: case varDate: {
+    case varSingle:
+    case varDouble:
+    case varDate: {
       if (!std::isfinite(dbl_) || std::fabs(dbl_) >= 9.2e18) CastError(type_, varInt64);
       return Round(dbl_);
     }
     case varCurrency: return Round(static_cast<double>(int_) / kCurrencyScale);
-    case varString: case varUString: case varOleStr: {
+    case varString:
+    case varUString:
+    case varOleStr: {
       std::int64_t i = 0;
       if (TryStrToInt64(str_, i)) return i;
       double d = 0;
@@ -152,11 +190,15 @@ int Variant::AsInteger() const {
 double Variant::AsDouble() const {
   switch (type_) {
     case varEmpty: return 0;
-    case varSingle: case varDouble: case varDate: return dbl_;
+    case varSingle:
+    case varDouble:
+    case varDate: return dbl_;
     case varCurrency: return static_cast<double>(int_) / kCurrencyScale;
     case varUInt64: return static_cast<double>(static_cast<std::uint64_t>(int_));
     case varBoolean: return int_ ? -1 : 0;
-    case varString: case varUString: case varOleStr: {
+    case varString:
+    case varUString:
+    case varOleStr: {
       double d = 0;
       if (TryStrToFloat(str_, d)) return d;
       TDateTime t = 0;
@@ -174,8 +216,12 @@ double Variant::AsDouble() const {
 bool Variant::AsBoolean() const {
   switch (type_) {
     case varEmpty: return false;
-    case varSingle: case varDouble: case varDate: return dbl_ != 0;
-    case varString: case varUString: case varOleStr: {
+    case varSingle:
+    case varDouble:
+    case varDate: return dbl_ != 0;
+    case varString:
+    case varUString:
+    case varOleStr: {
       bool b = false;
       if (TextToBoolean(str_, b)) return b;
       double d = 0;
@@ -190,23 +236,27 @@ bool Variant::AsBoolean() const {
 
 TDateTime Variant::AsDateTime() const {
   switch (type_) {
-    case varString: case varUString: case varOleStr: {
+    case varString:
+    case varUString:
+    case varOleStr: {
       TDateTime t = 0;
       if (TryStrToDateTime(str_, t)) return t;
       double d = 0;
       if (TryStrToFloat(str_, d)) return d;
       CastError(type_, varDate);
     }
-    case varNull: case varByteArray: CastError(type_, varDate);
-    default:
-      return AsDouble();
+    case varNull:
+    case varByteArray: CastError(type_, varDate);
+    default: return AsDouble();
   }
 }
 
 std::int64_t Variant::AsCurrency() const {
   switch (type_) {
     case varCurrency: return int_;
-    case varString: case varUString: case varOleStr: {
+    case varString:
+    case varUString:
+    case varOleStr: {
       std::int64_t c = 0;
       if (TryStrToCurr(str_, c)) return c;
       CastError(type_, varCurrency);
@@ -223,8 +273,9 @@ TBlob Variant::AsBytes() const {
   switch (type_) {
     case varEmpty: return std::make_shared<const TBytes>();
     case varByteArray: return bytes_;
-    case varString: case varUString: case varOleStr:
-      return std::make_shared<const TBytes>(str_.begin(), str_.end());
+    case varString:
+    case varUString:
+    case varOleStr: return std::make_shared<const TBytes>(str_.begin(), str_.end());
     default: CastError(type_, varByteArray);
   }
 }

@@ -63,6 +63,9 @@ class Variant {
   static Variant FromCurrency(std::int64_t scaled);
   static Variant FromBytes(TBlob bytes);
   static Variant FromBytes(TBytes bytes);
+  // Makes this a string holding text, reusing the storage it already has.
+  void AssignText(std::string_view text);
+  void Swap(Variant& other) noexcept;
 
   TVarType VarType() const { return type_; }
   bool IsEmpty() const { return type_ == varEmpty; }

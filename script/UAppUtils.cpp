@@ -102,14 +102,14 @@ TSlotKind SlotKind(TFieldType type) {
 }
 
 // The text as the 8-bit code page holds it: characters it lacks become '?', then cut.
-std::string ShortString(std::string_view text) {
-  // ASCII text keeps its bytes through the code page: only the cut applies.
-  if (std::all_of(text.begin(), text.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return std::string(text.substr(0, kShortStringMax));
-  std::string ansi = Utf8ToAnsi(text);
-  if (ansi.size() > kShortStringMax) ansi.resize(kShortStringMax);
-  return AnsiToUtf8(ansi);
+// Short ASCII text is its own result; other text is built in scratch.
+std::string_view ShortString(std::string_view text, std::string& scratch) {
+  if (text.size() <= kShortStringMax && std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+      }))
+    return text;
+  Utf8ThroughAnsi(text, kShortStringMax, scratch);
+  return scratch;
 }
 
 void WriteLogError(std::initializer_list<std::string_view> lines) {
@@ -194,18 +194,21 @@ void FillConstArray(const TDataSet& data_set, TConstArray& values) {
   Assert(values.size() == static_cast<std::size_t>(data_set.FieldCount()),
          "Row array does not match the data set's fields");
   std::size_t i = 0;
+  // Text slots are rewritten in place, so a walk over many rows reuses their storage.
+  static thread_local std::string scratch;
   for (const TField* field : data_set.Fields()) {
     Variant& slot = values[i++];
     switch (SlotKind(field->DataType())) {
       case TSlotKind::Text: {
-        // The field's text as TField::AsString gives it, without copying it twice.
-        const Variant value = field->Value();
+        // The field's text as TField::AsString gives it.
+        const Variant& value = data_set.CurrentValue(*field);
         if (value.IsNull()) {
-          slot = Variant(std::string());
+          slot.AssignText({});
         } else if (value.IsString()) {
-          slot = Variant(ShortString(value.RawString()));
+          slot.AssignText(ShortString(value.RawString(), scratch));
         } else {
-          slot = Variant(ShortString(value.AsString()));
+          const std::string text = value.AsString();
+          slot.AssignText(ShortString(text, scratch));
         }
         break;
       }

@@ -90,6 +90,9 @@ class TDataSet : public TComponent {
   int FieldCount() const { return fields_.Count(); }
   TField* FieldByName(std::string_view name) const { return fields_.FieldByName(name); }
   TField* FindField(std::string_view name) const { return fields_.FindField(name); }
+  // A field's value in the current record, as TField::Value gives it but without a copy:
+  // valid until the data set moves or a value changes.
+  const Variant& CurrentValue(const TField& field) const;
   // The fields named in a ';'-separated list; a missing one raises "Field '%s' not found".
   std::vector<TField*> GetFieldList(std::string_view names) const;
   // True while the fields were created at open from the definitions.
@@ -186,7 +189,7 @@ class TDataSet : public TComponent {
   // without events while their hooks still exist.
   void CloseForDestroy() noexcept;
   // A field's value in a given buffer, without regard to the state.
-  Variant BufferValue(const TRecordBuffer& buffer, const TField& field) const;
+  const Variant& BufferValue(const TRecordBuffer& buffer, const TField& field) const;
 
  private:
   friend class TField;

@@ -151,18 +151,27 @@ const TRecordBuffer* TDataSet::CurrentBuffer() const {
   }
 }
 
-Variant TDataSet::BufferValue(const TRecordBuffer& buffer, const TField& field) const {
+namespace {
+const Variant& NullValue() {
+  static const Variant null = Variant::Null();
+  return null;
+}
+}  // namespace
+
+const Variant& TDataSet::BufferValue(const TRecordBuffer& buffer, const TField& field) const {
   const std::vector<Variant>& values =
       field.FieldKind == fkData ? buffer.Values : buffer.CalcValues;
   const int index = field.FieldKind == fkData ? field.field_no_ - 1 : field.calc_slot_;
-  if (index < 0 || index >= static_cast<int>(values.size())) return Variant::Null();
+  if (index < 0 || index >= static_cast<int>(values.size())) return NullValue();
   return values[static_cast<std::size_t>(index)];
 }
 
-Variant TDataSet::GetFieldValue(const TField& field) const {
+const Variant& TDataSet::CurrentValue(const TField& field) const {
   const TRecordBuffer* const buffer = CurrentBuffer();
-  return buffer == nullptr ? Variant::Null() : BufferValue(*buffer, field);
+  return buffer == nullptr ? NullValue() : BufferValue(*buffer, field);
 }
+
+Variant TDataSet::GetFieldValue(const TField& field) const { return CurrentValue(field); }
 
 Variant TDataSet::GetOldFieldValue(const TField& field) const {
   const TRecordBuffer* const old = GetOldRecord();

@@ -65,9 +65,11 @@ int TField::DisplayWidth() const {
 
 int TField::Index() const { return data_set_ == nullptr ? -1 : data_set_->fields_.IndexOf(this); }
 
-Variant TField::Value() const {
+Variant TField::Value() const { return CurrentValue(); }
+
+const Variant& TField::CurrentValue() const {
   if (data_set_ == nullptr) throw EDatabaseError("Field '" + DisplayName() + "' has no dataset");
-  return data_set_->GetFieldValue(*this);
+  return data_set_->CurrentValue(*this);
 }
 
 void TField::SetValue(const Variant& value) {
@@ -86,35 +88,35 @@ void TField::AccessError(const char* type_name) const {
 
 // Null reads as the empty text, 0, False and an empty byte array.
 std::string TField::AsString() const {
-  const Variant v = Value();
+  const Variant& v = CurrentValue();
   return v.IsNull() ? std::string() : v.AsString();
 }
 int TField::AsInteger() const {
-  const Variant v = Value();
+  const Variant& v = CurrentValue();
   return v.IsNull() ? 0 : v.AsInteger();
 }
 std::int64_t TField::AsLargeInt() const {
-  const Variant v = Value();
+  const Variant& v = CurrentValue();
   return v.IsNull() ? 0 : v.AsInt64();
 }
 double TField::AsFloat() const {
-  const Variant v = Value();
+  const Variant& v = CurrentValue();
   return v.IsNull() ? 0 : v.AsDouble();
 }
 std::int64_t TField::AsCurrency() const {
-  const Variant v = Value();
+  const Variant& v = CurrentValue();
   return v.IsNull() ? 0 : v.AsCurrency();
 }
 bool TField::AsBoolean() const {
-  const Variant v = Value();
+  const Variant& v = CurrentValue();
   return v.IsNull() ? false : v.AsBoolean();
 }
 TDateTime TField::AsDateTime() const {
-  const Variant v = Value();
+  const Variant& v = CurrentValue();
   return v.IsNull() ? 0 : v.AsDateTime();
 }
 TBlob TField::AsBytes() const {
-  const Variant v = Value();
+  const Variant& v = CurrentValue();
   return v.IsNull() ? std::make_shared<const TBytes>() : v.AsBytes();
 }
 

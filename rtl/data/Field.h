@@ -76,6 +76,8 @@ class TField : public TComponent {
   void Clear() { SetValue(Variant::Null()); }
   // The value in its stored kind; Null when there is none.
   Variant Value() const;
+  // Value without a copy: valid until the data set moves or a value changes.
+  const Variant& CurrentValue() const;
   void SetValue(const Variant& value);
   Variant AsVariant() const { return Value(); }
   void SetAsVariant(const Variant& value) { SetValue(value); }

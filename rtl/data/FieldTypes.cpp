@@ -114,7 +114,7 @@ Variant TDateTimeField::Normalize(const Variant& value) const {
 }
 
 std::string TDateTimeField::AsString() const {
-  const Variant v = Value();
+  const Variant& v = CurrentValue();
   if (v.IsNull()) return std::string();
   if (DataType() == ftDate) return DateToStr(v.AsDateTime());
   if (DataType() == ftTime) return TimeToStr(v.AsDateTime());

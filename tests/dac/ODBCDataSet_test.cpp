@@ -262,6 +262,34 @@ TEST(ODBCDataSet, UnidirectionalKeepsTwoRecordsAndRefusesToGoBack) {
   }
 }
 
+// Slots are reused row after row: texts that grow, shrink and turn null must each read
+// back whole, forward only and cached.
+TEST(ODBCDataSet, ReusedRowStorageGivesEveryTextAsFetched) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "forward only" : "cached");
+    TODBCQuery query;
+    query.SetConnection(connection.get());
+    query.SetUniDirectional(forward);
+    query.SetSQL(
+        "select g, case when g % 4 = 0 then null "
+        "else repeat(chr(97 + g % 26), g * 7 % 40) || '\u00e7' end as t "
+        "from generate_series(1, 60) g order by g");
+    query.Open();
+    std::vector<std::string> seen;
+    for (; !query.Eof(); query.Next()) {
+      const int g = query.FieldByName("g")->AsInteger();
+      const std::string expected =
+          g % 4 == 0 ? "" : std::string(g * 7 % 40, static_cast<char>('a' + g % 26)) + "\xC3\xA7";
+      EXPECT_EQ(query.FieldByName("t")->IsNull(), g % 4 == 0) << g;
+      EXPECT_EQ(query.FieldByName("t")->AsString(), expected) << g;
+      seen.push_back(query.FieldByName("t")->AsString());
+    }
+    EXPECT_EQ(seen.size(), 60u);
+  }
+}
+
 TEST(ODBCDataSet, StoresRecordsInChunksOfBufferChunks) {
   IMP_REQUIRE_PG(pg);
   auto connection = PgConnect(pg);

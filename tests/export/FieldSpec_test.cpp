@@ -10,8 +10,8 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/FormatSettings.h"
-#include "tests/support/VectorDataSet.h"
 #include "tests/script/SettingsSandbox.h"
+#include "tests/support/VectorDataSet.h"
 
 namespace imp {
 namespace {
@@ -38,9 +38,10 @@ class FieldSpec : public ::testing::Test {
     data_.FieldDefs().Add("QUOTE", ftString);
     data_.FieldDefs().Add("SEVEN", ftInteger);
     data_.FieldDefs().Add("WORD", ftString);
+    data_.FieldDefs().Add("LINES", ftString);
     data_.AddRow({42, "ab", 12.5,
                   Variant::FromDate(EncodeDate(2013, 3, 1) + EncodeTime(14, 30, 0, 0)),
-                  Variant::Null(), -42, "a\"b", 7, "Ação"});
+                  Variant::Null(), -42, "a\"b", 7, "Ação", "a\r\nb"});
     data_.Open();
     InitConstArray(data_, row_);
     FillConstArray(data_, row_);
@@ -104,6 +105,7 @@ TEST_F(FieldSpec, FixedRenderingKeepsWidthsAndPadsUpperCaseLettersWithZeros) {
       {"precision of zero", "[s1:3.]|[s1:.0]", "   |"},
       {"integer precision pads with zeros", "[d0:6.4]|[d5:.4]", "  0042|-0042"},
       {"widths past the short path", "[s1:300]", std::string(298, ' ') + "ab"},
+      {"line breaks become blanks", "[sLINES:-6]|[sLINES:2.2]|[S9:5]", "a  b  |a |0a  b"},
   };
   ExpectExpansions(cases);
 }

@@ -46,6 +46,44 @@ TEST(CodePage, Utf8ToAnsiReplacesWhatTheCodePageLacks) {
   }
 }
 
+TEST(CodePage, ThroughAnsiEqualsTheRoundTripCutToTheLimit) {
+  const std::string texts[] = {
+      "",
+      "Az09 ~",
+      "Produto 1 A\xC3\xA7\xC3\xA3o",
+      "\xE2\x82\xAC\xE2\x80\x9C\xC5\xA0",
+      "a\xC4\x80z",
+      "\xF0\x9F\x98\x80!",
+      "a\xC3",
+      "\x80x",
+      "\xC0\xAF",
+      "\xED\xA0\x80",
+      "\xE2\x82"
+      "A",
+      "\xF4\x90\x80\x80",
+      std::string("a\0b", 3),
+      "\xC2\x81\xC2\x80",
+  };
+  std::string out = "stale";
+  for (const std::string& text : texts) {
+    for (const std::size_t limit :
+         {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{255}}) {
+      SCOPED_TRACE(text + " / " + std::to_string(limit));
+      std::string expected = Utf8ToAnsi(text);
+      if (expected.size() > limit) expected.resize(limit);
+      Utf8ThroughAnsi(text, limit, out);
+      EXPECT_EQ(out, AnsiToUtf8(expected));
+    }
+  }
+}
+
+TEST(CodePage, AppendingFormsAddToWhatIsThere) {
+  std::string out = "x";
+  AppendUtf8AsAnsi("\xC3\xA9!", out);
+  AppendInOutputCharTable("\xC3\xA9!", out);
+  EXPECT_EQ(out, "x\xE9!" + EncodeToOutputCharTable("\xC3\xA9!"));
+}
+
 TEST(CodePage, OutputTableHoldsIdentityThenMixedLetters) {
   const auto& table = OutputCharTable();
   for (int n = 0; n < 128; ++n) EXPECT_EQ(table[n], n) << n;
