@@ -2,9 +2,11 @@
 // default, or the number given with --products N; proportionate groups, customers and
 // lists) with the fixture's schema and no index it lacks. Prints the time of the seven-file
 // export and of the product file alone next to psql's \copy of the same dataset queries to
-// files on the same cluster, their ratios, and the program's peak resident memory. The
-// cluster comes from IMP_PG_HOST, IMP_PG_PORT, IMP_PG_USER and IMP_PG_DATABASE
-// (scripts/with-pg sets them); the benchmark makes and drops a database of its own.
+// files on the same cluster, the product query read through a cursor (by psql, and over
+// ODBC with the export's settings), their ratios, and the program's peak resident memory.
+// The cluster comes from IMP_PG_HOST, IMP_PG_PORT, IMP_PG_USER and IMP_PG_DATABASE
+// (scripts/with-pg sets them); the benchmark makes a database of its own and drops it
+// unless --keep is given.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 
 #include "common/DeploymentDefaults.h"
 #include "common/Settings.h"
+#include "dac/ODBCFunctions.h"
 #include "export/ExportScriptInterface.h"
 #include "importers/qira/scripts/EmbeddedScripts.h"
 #include "rtl/DateTime.h"
@@ -114,6 +117,65 @@ double CpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Reads a query through the export's driver and cursor settings with bound character
+// columns, writing each row as tab-separated text: the floor of any reader over ODBC.
+double OdbcReadSeconds(const std::string& connect, const std::string& sql,
+                       const std::filesystem::path& file) {
+  const imp::TODBCFunctions& odbc = imp::ODBC();
+  SQLHENV env = nullptr;
+  SQLHDBC dbc = nullptr;
+  SQLHSTMT stmt = nullptr;
+  const auto check = [&](SQLRETURN rc, const char* what) {
+    if (!SQL_SUCCEEDED(rc)) throw std::runtime_error(std::string("ODBC read failed: ") + what);
+  };
+  check(odbc.SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), "environment");
+  check(
+      odbc.SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+      "version");
+  check(odbc.SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), "connection");
+  const auto started = std::chrono::steady_clock::now();
+  std::string text = connect;
+  check(odbc.SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                              nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+        "connect");
+  check(odbc.SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
+                               reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+        "autocommit");
+  check(odbc.SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), "statement");
+  std::string query = sql;
+  check(odbc.SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS), "execute");
+  SQLSMALLINT columns = 0;
+  check(odbc.SQLNumResultCols(stmt, &columns), "columns");
+  constexpr SQLLEN kWidth = 1024;
+  std::vector<char> buffers(static_cast<std::size_t>(columns) * kWidth);
+  std::vector<SQLLEN> lengths(static_cast<std::size_t>(columns));
+  for (SQLSMALLINT c = 0; c < columns; ++c)
+    check(odbc.SQLBindCol(stmt, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR,
+                          buffers.data() + c * kWidth, kWidth, &lengths[c]),
+          "bind");
+  std::ofstream out(file, std::ios::binary);
+  std::string line;
+  for (SQLRETURN rc = odbc.SQLFetch(stmt); rc != SQL_NO_DATA; rc = odbc.SQLFetch(stmt)) {
+    check(rc, "fetch");
+    line.clear();
+    for (SQLSMALLINT c = 0; c < columns; ++c) {
+      if (lengths[c] > 0)
+        line.append(buffers.data() + c * kWidth, static_cast<std::size_t>(lengths[c]));
+      line += c + 1 < columns ? '\t' : '\n';
+    }
+    out << line;
+  }
+  out.close();
+  odbc.SQLCloseCursor(stmt);
+  odbc.SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
+  const double seconds = Seconds(started);
+  odbc.SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  odbc.SQLDisconnect(dbc);
+  odbc.SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  odbc.SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return seconds;
+}
+
 long PeakResidentKiB() {
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
@@ -192,6 +254,18 @@ int main(int argc, char** argv) {
       if (i == productScript) productCopySeconds = seconds;
     }
 
+    // The same product query through a cursor, as psql fetches it with FETCH_COUNT (no
+    // parallel workers then), and through the export's driver settings.
+    const auto cursorStarted = std::chrono::steady_clock::now();
+    Psql(database, "-A -t -v FETCH_COUNT=1000 -o " + Quote((root / "cursor").string()) + " -c " +
+                       Quote(queries[productScript]));
+    const double productCursorSeconds = Seconds(cursorStarted);
+    const double productOdbcSeconds =
+        OdbcReadSeconds("Driver=PostgreSQL ANSI;Server=" + Env("IMP_PG_HOST") +
+                            ";Port=" + Env("IMP_PG_PORT") + ";Database=" + database +
+                            ";UID=" + Env("IMP_PG_USER") + ";UseDeclareFetch=1;Fetch=1000",
+                        queries[productScript], root / "odbc");
+
     std::printf("%d products (%d live)\n", kProducts, productRows);
     std::printf(
         "seven-file export: %d lines in %.2f s; \\copy of the seven dataset queries "
@@ -201,6 +275,11 @@ int main(int argc, char** argv) {
         "product file alone: %.2f s (%.2f s of it the program's CPU); \\copy of its "
         "query %.2f s; ratio %.2f\n",
         productSeconds, productCpu, productCopySeconds, productSeconds / productCopySeconds);
+    std::printf(
+        "product query through a cursor: psql %.2f s (ratio %.2f); the export's driver and "
+        "cursor settings, rows to a file %.2f s (ratio %.2f)\n",
+        productCursorSeconds, productSeconds / productCursorSeconds, productOdbcSeconds,
+        productSeconds / productOdbcSeconds);
     std::printf("peak resident memory: %.1f MiB\n", PeakResidentKiB() / 1024.0);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "failed: %s\n", e.what());
