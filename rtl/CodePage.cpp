@@ -47,6 +47,21 @@ constexpr std::array<char16_t, 256> MakeOutputTable() {
 
 constexpr std::array<char16_t, 256> kOutputTable = MakeOutputTable();
 
+// Every unit the table holds lies below this bound.
+constexpr std::size_t kOutputUnits = 0x2100;
+
+// The byte of each unit below the bound: its lowest index in the table, else its low byte.
+constexpr std::array<unsigned char, kOutputUnits> MakeOutputBytes() {
+  std::array<unsigned char, kOutputUnits> bytes{};
+  for (std::size_t unit = 0; unit < kOutputUnits; ++unit)
+    bytes[unit] = static_cast<unsigned char>(unit & 0xFF);
+  for (std::size_t i = kOutputTable.size(); i-- > 0;)
+    bytes[kOutputTable[i]] = static_cast<unsigned char>(i);
+  return bytes;
+}
+
+constexpr std::array<unsigned char, kOutputUnits> kOutputBytes = MakeOutputBytes();
+
 char AnsiByte(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
   for (std::size_t i = 0; i < kCp1252High.size(); ++i) {
@@ -56,11 +71,7 @@ char AnsiByte(char32_t cp) {
 }
 
 char OutputByte(char16_t unit) {
-  // Entries 0..127 hold their own index, so an ASCII unit is its own lowest match.
-  if (unit < 0x80) return static_cast<char>(unit);
-  for (std::size_t i = 128; i < kOutputTable.size(); ++i) {
-    if (kOutputTable[i] == unit) return static_cast<char>(i);
-  }
+  if (unit < kOutputUnits) return static_cast<char>(kOutputBytes[unit]);
   return static_cast<char>(unit & 0xFF);
 }
 
