@@ -234,6 +234,7 @@ bool TDataSet::IsLinkedTo(const TDataSource* source) const {
 
 void TDataSet::ClearBuffers() {
   active_ = TRecordBuffer();
+  scroll_ = TRecordBuffer();
   old_ = TRecordBuffer();
   has_record_ = false;
   bof_ = eof_ = true;
@@ -310,13 +311,13 @@ int TDataSet::MoveBy(int distance) {
   const int step = distance > 0 ? 1 : -1;
   int moved = 0;
   while (moved != distance) {
-    TRecordBuffer buffer;
-    if (FetchRecord(buffer, mode) != grOK) {
+    scroll_.CalcValues.clear();
+    if (FetchRecord(scroll_, mode) != grOK) {
       (distance > 0 ? eof_ : bof_) = true;
       cursor_on_active_ = false;
       break;
     }
-    active_ = std::move(buffer);
+    std::swap(active_, scroll_);
     moved += step;
   }
   DataEvent(deDataSetScroll, nullptr, moved);

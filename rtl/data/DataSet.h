@@ -239,6 +239,9 @@ class TDataSet : public TComponent {
   TFields fields_;
   TFieldDefs field_defs_;
   TRecordBuffer active_;
+  // The record a scroll reads into before it becomes active_: kept so that walking many
+  // records reuses its storage.
+  TRecordBuffer scroll_;
   TRecordBuffer old_;
   TRecordBuffer* temp_buffer_ = nullptr;  // the buffer of dsCalcFields and dsFilter
   std::vector<TDataSource*> data_sources_;
