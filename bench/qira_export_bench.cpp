@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -159,8 +160,10 @@ double OdbcReadSeconds(const std::string& connect, const std::string& sql,
     check(rc, "fetch");
     line.clear();
     for (SQLSMALLINT c = 0; c < columns; ++c) {
+      // A longer value is cut to the buffer (the query's values are far shorter).
       if (lengths[c] > 0)
-        line.append(buffers.data() + c * kWidth, static_cast<std::size_t>(lengths[c]));
+        line.append(buffers.data() + c * kWidth,
+                    static_cast<std::size_t>(std::min(lengths[c], kWidth - 1)));
       line += c + 1 < columns ? '\t' : '\n';
     }
     out << line;

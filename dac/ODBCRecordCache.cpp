@@ -52,10 +52,12 @@ TODBCCacheRecord& TODBCRecordCache::Append() {
 }
 
 TODBCCacheRecord& TODBCRecordCache::Append(std::vector<Variant>& values) {
-  if (values.size() != static_cast<std::size_t>(fieldCount_))
+  if (values.size() > static_cast<std::size_t>(fieldCount_))
     throw EDatabaseError("Record does not match the cache's fields");
   TODBCCacheRecord& record = NextSlot();
-  for (int i = 0; i < fieldCount_; ++i) record.Values[i].Swap(values[static_cast<std::size_t>(i)]);
+  const int given = static_cast<int>(values.size());
+  for (int i = 0; i < given; ++i) record.Values[i].Swap(values[static_cast<std::size_t>(i)]);
+  for (int i = given; i < fieldCount_; ++i) record.Values[i] = Variant::Null();
   return record;
 }
 

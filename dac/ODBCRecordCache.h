@@ -34,8 +34,8 @@ class TODBCRecordCache {
   void Clear();
   // Stores a new record under the next record number (its values Null) and lists it last.
   TODBCCacheRecord& Append();
-  // The same holding values, which receive the slot's former values in exchange: a reused
-  // slot hands its storage back.
+  // The same holding values (fields past them Null), which receive the slot's former values
+  // in exchange: a reused slot hands its storage back.
   TODBCCacheRecord& Append(std::vector<Variant>& values);
   // The same, listed at index (an inserted record of an edit).
   TODBCCacheRecord& Insert(int index);
