@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string_view>
 
 #include "common/MessageUi.h"
@@ -69,52 +68,15 @@ TRead ReadFloat(std::string_view text) {
   return r;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Leading blanks, sign, decimal digits or "$", "x", "0x" and hexadecimal digits, of a
-// signed integer of `bits` bits; an overflowing digit is where the reader stops.
+// Val's reading of a signed integer of `bits` bits.
 TRead ReadInt(std::string_view text, int bits) {
+  const TValInteger read = ValInteger(text, bits);
   TRead r;
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  bool hex = false;
-  if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-    hex = true;
-    ++i;
-  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    hex = true;
-    i += 2;
+  r.Code = read.Code;
+  if (read.Code == 0) {
+    r.Int = read.Value;
+    r.Float = static_cast<double>(read.Value);
   }
-  const std::uint64_t limit = hex ? (bits == 64 ? std::numeric_limits<std::uint64_t>::max()
-                                                : (std::uint64_t{1} << bits) - 1)
-                                  : (std::uint64_t{1} << (bits - 1)) - (negative ? 0 : 1);
-  const std::uint64_t base = hex ? 16 : 10;
-  std::uint64_t magnitude = 0;
-  bool digits = false;
-  for (; i < text.size(); ++i) {
-    const int d = hex ? HexDigit(text[i]) : (IsDigit(text, i) ? text[i] - '0' : -1);
-    if (d < 0 || magnitude > (limit - static_cast<std::uint64_t>(d)) / base) {
-      r.Code = static_cast<int>(i) + 1;
-      return r;
-    }
-    magnitude = magnitude * base + static_cast<std::uint64_t>(d);
-    digits = true;
-  }
-  if (!digits) {
-    r.Code = static_cast<int>(i) + 1;
-    return r;
-  }
-  if (hex && bits < 64 && magnitude >= (std::uint64_t{1} << (bits - 1)))
-    magnitude |= ~((std::uint64_t{1} << bits) - 1);
-  r.Int = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
-  r.Float = static_cast<double>(r.Int);
   return r;
 }
 

@@ -44,6 +44,14 @@ std::string IntToHex(std::int64_t value, int digits);
 // (hexadecimal may set the sign bit), nothing after; EConvertError
 // "'%s' is not a valid integer value".
 bool TryStrToInt64(std::string_view text, std::int64_t& out);
+// The same reading of a signed integer of `bits` bits, as Val reports it: the value, and
+// Code 0 or the 1-based position of the character where reading stopped (an overflowing
+// digit included).
+struct TValInteger {
+  std::int64_t Value = 0;
+  int Code = 0;
+};
+TValInteger ValInteger(std::string_view text, int bits);
 std::int64_t StrToInt64(std::string_view text);
 int StrToInt(std::string_view text);
 int StrToIntDef(std::string_view text, int def);

@@ -21,38 +21,10 @@ int HexValue(char c) {
   return -1;
 }
 
-// Delphi's Val for an integer of `bits` bits: leading blanks, a sign, decimal digits or
-// "$", "x", "0x" and hexadecimal digits (which may fill every bit); nothing after.
 std::optional<std::int64_t> ParseInteger(std::string_view text, int bits) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  bool hex = false;
-  if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-    hex = true;
-    ++i;
-  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    hex = true;
-    i += 2;
-  }
-  if (i >= text.size()) return std::nullopt;
-  const std::uint64_t limit = hex ? (bits == 64 ? std::numeric_limits<std::uint64_t>::max()
-                                                : (std::uint64_t{1} << bits) - 1)
-                                  : (std::uint64_t{1} << (bits - 1)) - (negative ? 0 : 1);
-  const std::uint64_t base = hex ? 16 : 10;
-  std::uint64_t magnitude = 0;
-  for (; i < text.size(); ++i) {
-    const int digit =
-        hex ? HexValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-    if (digit < 0) return std::nullopt;
-    if (magnitude > (limit - static_cast<std::uint64_t>(digit)) / base) return std::nullopt;
-    magnitude = magnitude * base + static_cast<std::uint64_t>(digit);
-  }
-  if (hex && bits < 64 && magnitude >= (std::uint64_t{1} << (bits - 1)))
-    magnitude |= ~((std::uint64_t{1} << bits) - 1);  // the top bit is the sign bit
-  const auto value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
-  return value;
+  const TValInteger read = ValInteger(text, bits);
+  if (read.Code != 0) return std::nullopt;
+  return read.Value;
 }
 
 [[noreturn]] void NotInteger(std::string_view text) {
@@ -106,6 +78,47 @@ std::optional<TFloatText> ScanFloat(std::string_view text, char decimalSep) {
 constexpr double kInt64Bound = 9223372036854775808.0;
 
 }  // namespace
+
+TValInteger ValInteger(std::string_view text, int bits) {
+  TValInteger read;
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  bool hex = false;
+  if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+    hex = true;
+    ++i;
+  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    hex = true;
+    i += 2;
+  }
+  const std::uint64_t limit = hex ? (bits == 64 ? std::numeric_limits<std::uint64_t>::max()
+                                                : (std::uint64_t{1} << bits) - 1)
+                                  : (std::uint64_t{1} << (bits - 1)) - (negative ? 0 : 1);
+  const std::uint64_t base = hex ? 16 : 10;
+  std::uint64_t magnitude = 0;
+  bool digits = false;
+  for (; i < text.size(); ++i) {
+    const int digit =
+        hex ? HexValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+    // An overflowing digit is where reading stops, as any other wrong character.
+    if (digit < 0 || magnitude > (limit - static_cast<std::uint64_t>(digit)) / base) {
+      read.Code = static_cast<int>(i) + 1;
+      return read;
+    }
+    magnitude = magnitude * base + static_cast<std::uint64_t>(digit);
+    digits = true;
+  }
+  if (!digits) {
+    read.Code = static_cast<int>(i) + 1;
+    return read;
+  }
+  if (hex && bits < 64 && magnitude >= (std::uint64_t{1} << (bits - 1)))
+    magnitude |= ~((std::uint64_t{1} << bits) - 1);  // the top bit is the sign bit
+  read.Value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+  return read;
+}
 
 std::string IntToStr(std::int64_t value) { return std::to_string(value); }
 
