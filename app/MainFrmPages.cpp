@@ -1,7 +1,6 @@
 // The page control that is never shown: the date range, stores, log type and script files,
 // and the configuration of destination, run-after programs and HTTP upload. Their handlers
 // are kept as facilities of the window.
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +26,7 @@
 #include "app/QtText.h"
 #include "common/Helpers.h"
 #include "common/Settings.h"
+#include "common/ui/WaitCursor.h"
 #include "rtl/Paths.h"
 
 namespace imp {
@@ -67,15 +67,6 @@ class TFocusOutFilter : public QObject {
 
  private:
   std::function<void()> action_;
-};
-
-// The wait cursor for as long as it lives.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
 QDateTimeEdit* DatePicker(const char* name) {

@@ -12,6 +12,7 @@
 
 #include "common/Dictionary.h"
 #include "common/Helpers.h"
+#include "common/ui/WaitCursor.h"
 #include "common/ui/ZulTranslator.h"
 #include "params/ParamIcons.h"
 #include "params/ParamLayout.h"
@@ -32,28 +33,6 @@ QPushButton* NewButton(QWidget* parent, const char* name, const char* caption, i
   PlaceControl(button, left, 10, 75, 25, akRight | akBottom);
   return button;
 }
-
-// Shows the wait cursor for its lifetime; Default() and Wait() switch within it.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() {
-    if (waiting_) QApplication::restoreOverrideCursor();
-  }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-  void Default() {
-    if (waiting_) QApplication::restoreOverrideCursor();
-    waiting_ = false;
-  }
-  void Wait() {
-    if (!waiting_) QApplication::setOverrideCursor(Qt::WaitCursor);
-    waiting_ = true;
-  }
-
- private:
-  bool waiting_ = true;
-};
 
 }  // namespace
 

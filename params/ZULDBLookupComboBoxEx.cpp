@@ -1,6 +1,5 @@
 #include "params/ZULDBLookupComboBoxEx.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
@@ -10,6 +9,7 @@
 
 #include "common/Helpers.h"
 #include "common/MessageUi.h"
+#include "common/ui/WaitCursor.h"
 #include "params/DataSetFilter.h"
 #include "params/DataSetTableModel.h"
 #include "params/GridHeight.h"
@@ -37,15 +37,6 @@ std::vector<std::string> SplitGridFields(const std::string& fields) {
   }
   return result;
 }
-
-// The shown cursor until the end of the scope.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 template <class F>
 void Guarded(F&& f) {

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common/MessageUi.h"
+#include "common/ui/WaitCursor.h"
 #include "params/ZULTreeView.h"
 #include "rtl/data/DataSet.h"
 #include "rtl/data/DataSource.h"
@@ -25,14 +26,6 @@ bool IsSearchKey(QChar c) {
   const char16_t u = c.unicode();
   return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
 }
-
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 void ExpandSubtree(QTreeWidgetItem* node) {
   node->setExpanded(true);
