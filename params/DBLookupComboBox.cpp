@@ -117,6 +117,19 @@ TField* TDBLookupComboBox::Field() const {
   return data_set->FindField(data_field_);
 }
 
+TDataSet* TDBLookupComboBox::EditDataSet() const {
+  TDataSource* const source = DataSource();
+  TDataSet* const data_set = source != nullptr ? source->DataSet() : nullptr;
+  if (data_set == nullptr || !data_set->CanModify()) return nullptr;
+  if (data_set->State() == dsBrowse) {
+    if (data_set->IsEmpty())
+      data_set->Append();
+    else
+      data_set->Edit();
+  }
+  return data_set;
+}
+
 TDataSource* TDBLookupComboBox::ListSource() const { return list_link_->DataSource(); }
 
 void TDBLookupComboBox::SetListSource(TDataSource* value) {

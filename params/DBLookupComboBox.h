@@ -33,6 +33,9 @@ class TDBLookupComboBox : public QFrame {
   void SetDataField(const std::string& value);
   // The data field while the data source's data set is open, else nullptr.
   TField* Field() const;
+  // The data source's data set when it can be modified, in edit (append when it is empty)
+  // if it was browsing; nullptr when there is none or it cannot be modified.
+  TDataSet* EditDataSet() const;
   // The rows to choose from.
   TDataSource* ListSource() const;
   void SetListSource(TDataSource* value);

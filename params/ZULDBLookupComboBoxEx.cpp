@@ -105,15 +105,7 @@ void TLookupGridForm::ChooseRow() {
     const Variant key = GridDBTable_->Value(row, combo_->KeyField());
     if (!(key == combo_->KeyValue()) || key.IsNull() != combo_->KeyValue().IsNull()) {
       combo_->SetKeyValue(key);
-      TDataSource* const source = combo_->DataSource();
-      TDataSet* const data_set = source != nullptr ? source->DataSet() : nullptr;
-      if (data_set != nullptr && data_set->CanModify()) {
-        if (data_set->State() == dsBrowse) {
-          if (data_set->IsEmpty())
-            data_set->Append();
-          else
-            data_set->Edit();
-        }
+      if (combo_->EditDataSet() != nullptr) {
         if (TField* field = combo_->Field(); field != nullptr) field->SetValue(key);
       }
       if (combo_->OnClick) combo_->OnClick(combo_);

@@ -69,15 +69,7 @@ void TLookupTreeForm::ChooseNode(QTreeWidgetItem* node) {
   if (node == nullptr) return;
   if (FSelectOnlyLeaf && node->childCount() > 0) return;
   Tree_->setCurrentItem(node);
-  TDataSource* const source = combo_->DataSource();
-  TDataSet* const data_set = source != nullptr ? source->DataSet() : nullptr;
-  if (data_set != nullptr && data_set->CanModify()) {
-    if (data_set->State() == dsBrowse) {
-      if (data_set->IsEmpty())
-        data_set->Append();
-      else
-        data_set->Edit();
-    }
+  if (combo_->EditDataSet() != nullptr) {
     ESearch()->clear();
     const Variant id = NodeID(node);
     combo_->SetKeyValue(id);
