@@ -89,8 +89,7 @@ TStringList& TExportScriptInterface::LoadFilesScript() {
   return FileScriptList;
 }
 
-void TExportScriptInterface::Execute(const TStringList& selectedStores,
-                                     const TStringList& selectedScripts) {
+TScriptList& TExportScriptInterface::PrepareList() {
   TScriptList& list = *ScriptList;
   list.SetDataIni(DataIni);
   list.SetDataFim(DataFim);
@@ -98,6 +97,16 @@ void TExportScriptInterface::Execute(const TStringList& selectedStores,
   list.ExecuteAfterScript = ExecuteAfterScript;
   list.ExecuteAfterFile = ExecuteAfterFile;
   list.ScriptsDir = ScriptsDir;
+  list.Type_DB = Type_SourceDB;
+  list.Server_DB = Server_SourceDB;
+  list.Database_DB = database_SourceDB;
+  list.LogType = LogType;
+  return list;
+}
+
+void TExportScriptInterface::Execute(const TStringList& selectedStores,
+                                     const TStringList& selectedScripts) {
+  TScriptList& list = PrepareList();
   list.HttpServer = HttpServer;
   list.HttpPassword = HTTPPassword;
   list.HttpUsername = HTTPUsername;
@@ -105,10 +114,6 @@ void TExportScriptInterface::Execute(const TStringList& selectedStores,
   list.HttpMethod = HTTPMethod;
   list.HasEncryption = HasEncryption;
   list.EncryptionPassword = EncryptionPassword;
-  list.Type_DB = Type_SourceDB;
-  list.Server_DB = Server_SourceDB;
-  list.Database_DB = database_SourceDB;
-  list.LogType = LogType;
   list.SelectedStores.SetCommaText(selectedStores.CommaText());
   list.FileList.Assign(selectedScripts);
   list.Execute(false);
@@ -165,17 +170,7 @@ void TExportScriptInterface::GetIniDefinitions() {
 
 void TExportScriptInterface::ExecuteAuto(std::string_view scriptName) {
   GetIniDefinitions();
-  TScriptList& list = *ScriptList;
-  list.SetDataIni(DataIni);
-  list.SetDataFim(DataFim);
-  list.SetOutputDir(OutputDir);
-  list.ScriptsDir = ScriptsDir;
-  list.ExecuteAfterScript = ExecuteAfterScript;
-  list.ExecuteAfterFile = ExecuteAfterFile;
-  list.Type_DB = Type_SourceDB;
-  list.Server_DB = Server_SourceDB;
-  list.Database_DB = database_SourceDB;
-  list.LogType = LogType;
+  TScriptList& list = PrepareList();
   list.SelectedStores.SetCommaText(SelectedStores.CommaText());
   list.ExecuteScript(scriptName);
 }

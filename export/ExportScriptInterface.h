@@ -83,6 +83,9 @@ class TExportScriptInterface {
   int LogType = 0;
 
  private:
+  // Hands the script list the dates, folders, follow-up commands, source and log type that
+  // both runs share.
+  TScriptList& PrepareList();
   void ConnectAndListStores();
 
   std::unique_ptr<TScriptList> ScriptList;
