@@ -231,7 +231,6 @@ class TDataSet : public TComponent {
   bool FindRecord(const std::vector<TField*>& fields, const std::vector<Variant>& values,
                   TLocateOptions options, TRecordBuffer& found, bool& was_current);
   const TRecordBuffer* CurrentBuffer() const;
-  Variant GetFieldValue(const TField& field) const;
   Variant GetOldFieldValue(const TField& field) const;
   void SetFieldValue(TField& field, const Variant& value);
 

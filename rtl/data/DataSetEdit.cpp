@@ -171,11 +171,9 @@ const Variant& TDataSet::CurrentValue(const TField& field) const {
   return buffer == nullptr ? NullValue() : BufferValue(*buffer, field);
 }
 
-Variant TDataSet::GetFieldValue(const TField& field) const { return CurrentValue(field); }
-
 Variant TDataSet::GetOldFieldValue(const TField& field) const {
   const TRecordBuffer* const old = GetOldRecord();
-  return old == nullptr ? GetFieldValue(field) : BufferValue(*old, field);
+  return old == nullptr ? CurrentValue(field) : BufferValue(*old, field);
 }
 
 void TDataSet::SetFieldValue(TField& field, const Variant& value) {
