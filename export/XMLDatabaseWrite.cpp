@@ -25,16 +25,20 @@ using namespace xmldata;
 
 void AppendLine(std::string& out, int tabs, std::string_view text) {
   out.append(static_cast<std::size_t>(tabs), '\t');
-  out += Utf8ToAnsi(text);
+  AppendUtf8AsAnsi(text, out);
   out += "\r\n";
 }
 
 // "<tag>" bytes "</tag>": bytes are file bytes already.
 void AppendElement(std::string& out, int tabs, std::string_view tag, std::string_view bytes) {
   out.append(static_cast<std::size_t>(tabs), '\t');
-  out += Utf8ToAnsi("<" + std::string(tag) + ">");
+  out += '<';
+  AppendUtf8AsAnsi(tag, out);
+  out += '>';
   out += bytes;
-  out += Utf8ToAnsi("</" + std::string(tag) + ">");
+  out += "</";
+  AppendUtf8AsAnsi(tag, out);
+  out += '>';
   out += "\r\n";
 }
 
