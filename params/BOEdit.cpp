@@ -111,8 +111,10 @@ int FilterFloatTyping(std::string& text) {
       text.resize(static_cast<std::size_t>(more.Code - 1));
       return -1;
     }
+    // ".", "-." or "1E": a number still being typed.
+    return 1;
   }
-  return (text.empty() || text == "-") ? 1 : 0;
+  return text.empty() ? 1 : 0;
 }
 
 int FilterIntTyping(std::string& text) {
@@ -179,7 +181,13 @@ std::string FloatText(double value) {
 TBOEdit::TBOEdit(QWidget* parent) : QLineEdit(parent) {
   setObjectName("BOEdit");
   FormatSettings().DecimalSeparator = '.';
-  connect(this, &QLineEdit::textChanged, this, [this] { Change(); });
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    try {
+      Change();
+    } catch (const std::exception& e) {
+      ShowCVMessage(TMsgType::mtError, "", "", "", &e);
+    }
+  });
 }
 
 void TBOEdit::SetTextAtEnd(const std::string& text) {
@@ -269,6 +277,13 @@ Variant TBOEdit::Value() const {
     case eekNone: break;
   }
   return 0;
+}
+
+bool TBOEdit::HoldsNumber() const {
+  if (shows_formatted_ || FKind == eekNone) return true;
+  std::string t = text().toStdString();
+  if (FKind == eekFloat) return CleanFloatText(t) == 0;
+  return CleanIntText(t, FKind == eekInteger ? 32 : 64) == 0;
 }
 
 double TBOEdit::CleanedNumber() const {

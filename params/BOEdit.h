@@ -32,6 +32,8 @@ class TBOEdit : public QLineEdit {
   void SetMaxValue(double value);
   // Read from the text (0 when it does not read); writing applies the limits and the kind.
   Variant Value() const;
+  // Whether Value reads a number of the kind from the text (always for eekNone).
+  [[nodiscard]] bool HoldsNumber() const;
   void SetValue(const Variant& value);
   bool FormatOnExit() const { return FFormatOnExit; }
   void SetFormatOnExit(bool value) { FFormatOnExit = value; }

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "params/ParamLayout.h"
+#include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 
@@ -153,13 +154,13 @@ void TDACParamEdit::SetEnabled(bool value) {
 Variant TDACParamEdit::GetValue() {
   const std::string text = FBOEdit->text().toStdString();
   if (Trim(text).empty()) return Variant::Null();
-  switch (FBOEdit->Kind()) {
-    case eekInteger: return Variant(StrToInt(text));
-    case eekFloat: return Variant(StrToFloat(text));
-    case eekInt64: return Variant(StrToInt64(text));
-    case eekNone: break;
+  if (FBOEdit->Kind() == eekNone) return Variant(text);
+  // A comma for the point, as the edit lets it stand, reads through the edit's own cleaner.
+  if (!FBOEdit->HoldsNumber()) {
+    const std::string field = Trim(FCaption).empty() ? FParamName : FCaption;
+    throw EConvertError("\"" + field + "\" holds no valid number: '" + text + "'");
   }
-  return Variant(text);
+  return FBOEdit->Value();
 }
 
 std::string TDACParamEdit::GetTextValues() { return FBOEdit->text().toStdString(); }

@@ -12,6 +12,7 @@
 
 #include "common/Dictionary.h"
 #include "common/Helpers.h"
+#include "common/MessageUi.h"
 #include "common/ui/WaitCursor.h"
 #include "common/ui/ZulTranslator.h"
 #include "params/ParamIcons.h"
@@ -247,13 +248,25 @@ void TXMLParams::CB_ParamConfsChange() {
   }
 }
 
+bool TXMLParams::ValuesReadable() {
+  try {
+    XMLParamsLoader->GetParamsValues();
+    return true;
+  } catch (const std::exception& e) {
+    ShowCVMessage(TMsgType::mtError, "", "", "", &e);
+    return false;
+  }
+}
+
 void TXMLParams::BTN_PrintClick() {
+  if (!ValuesReadable()) return;
   FPrintingDevice = "report/print";
   if (BTN_Print->isVisible() && BTN_Print->isEnabled()) BTN_Print->setFocus();
   accept();
 }
 
 void TXMLParams::BTN_PreviewClick() {
+  if (!ValuesReadable()) return;
   if (FFormMode == mdPlugin) {
     FPrintingDevice = "report/plugin";
   } else {

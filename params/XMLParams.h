@@ -71,6 +71,8 @@ class TXMLParams : public QDialog {
   void CB_ParamConfsChange();
 
  private:
+  // Reads every editor's value; a text that is no number is reported and keeps the dialog.
+  bool ValuesReadable();
   void FillConfigurations();
   void LoadCapabilities();
   std::string SelectedConfiguration() const;

@@ -33,8 +33,10 @@ const TXMLNode* Child(const TXMLNode* node, std::string_view name) {
   return nullptr;
 }
 
+// The tolerant reader keeps texts as written; the writers escape them.
 std::string FirstText(const TXMLNode* node) {
-  return node != nullptr && node->ChildCount() > 0 ? node->Child(0)->token : std::string();
+  return node != nullptr && node->ChildCount() > 0 ? xml::XMLUnescape(node->Child(0)->token)
+                                                   : std::string();
 }
 
 }  // namespace
@@ -82,8 +84,9 @@ void TXMLParamsLoader::ReadParams(TStringList& paramsStrLst) {
   paramsStrLst.Add("<value>  <struct>");
   for (const TXMLParam& param : FParamsList) {
     const std::string element = ValuesStructElement(param.datatype);
-    paramsStrLst.Add("<member> <name>" + param.name + "</name> <value><" + element + ">" +
-                     ValueText(param) + "</" + element + "></value>  </member>");
+    paramsStrLst.Add("<member> <name>" + xml::XMLEscape(param.name) + "</name> <value><" + element +
+                     ">" + xml::XMLEscape(ValueText(param)) + "</" + element +
+                     "></value>  </member>");
   }
   paramsStrLst.Add("</struct> </value>");
 }
@@ -105,8 +108,9 @@ std::string TXMLParamsLoader::GetParamsConf() {
   for (const TXMLParam& param : FParamsList) {
     if (!IsSaveable(param)) continue;
     const std::string element = ValuesStructElement(param.datatype);
-    text += "\r\n<member>\r\n<name>" + param.name + "</name>\r\n<value>\r\n<" + element + ">" +
-            ValueText(param) + "</" + element + ">\r\n</value>\r\n</member>";
+    text += "\r\n<member>\r\n<name>" + xml::XMLEscape(param.name) + "</name>\r\n<value>\r\n<" +
+            element + ">" + xml::XMLEscape(ValueText(param)) + "</" + element +
+            ">\r\n</value>\r\n</member>";
   }
   return text + "\r\n</struct>";
 }

@@ -27,9 +27,10 @@ TDACDatabase& RequireAppDatabase() {
 }
 
 // Text of the node's first child, "" when it has none.
+// The tolerant reader keeps texts as written; the dialog escapes what it writes.
 std::string FirstChildText(const xml::TXMLNode* node) {
   const xml::TXMLNode* child = node->ChildCount() > 0 ? node->Child(0) : nullptr;
-  return child == nullptr ? std::string() : child->text;
+  return child == nullptr ? std::string() : xml::XMLUnescape(child->text);
 }
 
 bool IsXMLTrue(const xml::TXMLNode* member, std::string_view name, bool current) {

@@ -50,6 +50,37 @@ TEST(BOEdit, FiltersTypedTextByKind) {
   }
 }
 
+// A half-typed number is kept as it is; the value reads 0 until it is complete.
+TEST(BOEdit, KeepsHalfTypedNumbersWithoutRaising) {
+  struct TCase {
+    const char* name;
+    TKind kind;
+    const char* typed;
+    const char* shown;
+    double value;
+  };
+  const TCase cases[] = {
+      {"point alone", eekFloat, ".", ".", 0},
+      {"minus point", eekFloat, "-.", "-.", 0},
+      {"open exponent", eekFloat, "1E", "1E", 0},
+      {"open negative exponent", eekFloat, "1E-", "1E-", 0},
+      {"fraction typed point first", eekFloat, ".5", ".5", 0.5},
+      {"exponent typed in full", eekFloat, "1E5", "1E5", 100000},
+      {"integer minus alone", eekInteger, "-", "-", 0},
+      {"int64 minus alone", eekInt64, "-", "-", 0},
+  };
+  TFormatSettingsGuard settings;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBOEdit edit;
+    edit.SetKind(c.kind);
+    edit.selectAll();
+    EXPECT_NO_THROW(QTest::keyClicks(&edit, c.typed));
+    EXPECT_EQ(edit.text().toStdString(), c.shown);
+    EXPECT_EQ(edit.Value().AsDouble(), c.value);
+  }
+}
+
 TEST(BOEdit, FiltersPastedText) {
   TFormatSettingsGuard settings;
   TBOEdit edit;

@@ -1,0 +1,120 @@
+// The values the dialog hands back: typed numbers that are not complete, and texts with
+// XML special characters through the values struct and the saved sets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "common/RecordingMessageUi.h"
+#include "dac/DACComponents.h"
+#include "params/ScalarParams.h"
+#include "params/XMLParams.h"
+#include "rtl/FormatSettings.h"
+#include "rtl/StringList.h"
+#include "script/UDBCommon.h"
+
+namespace imp {
+namespace {
+
+// Runs answer on the dialog once it is shown modally.
+void WhenShown(const std::function<void(TXMLParams&)>& answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    auto* dialog = dynamic_cast<TXMLParams*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    answer(*dialog);
+  });
+  timer->start();
+}
+
+TStringList Lines(const std::string& text) {
+  TStringList lines;
+  lines.SetText(text);
+  return lines;
+}
+
+TBOEdit* EditOf(TXMLParams& dialog, std::size_t index) {
+  return dynamic_cast<TDACParamEdit*>(dialog.Loader().ParamsList().at(index).BaseParam)->Edit();
+}
+
+void Retype(TBOEdit* edit, const char* text) {
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+}
+
+TEST(XMLParamsValues, TextThatIsNoNumberKeepsTheDialogOpenAndNamesTheField) {
+  TFormatSettingsGuard settings;
+  TRecordingMessageUi ui;
+  TMessageUiGuard guard(&ui);
+  TStringList lines = Lines(
+      "<params><param><name>F</name><label>Rate</label><type>float</type><w>100</w></param>"
+      "<param><name>N</name><label>Count</label><type>integer</type><y>50</y></param>"
+      "<param><name>L</name><type>largeint</type><y>100</y></param></params>");
+  TXMLParams dialog;
+  bool open_after_first_try = false;
+  std::vector<std::string> shown;
+  WhenShown([&](TXMLParams& d) {
+    Retype(EditOf(d, 0), "1,5");
+    Retype(EditOf(d, 1), "-");
+    Retype(EditOf(d, 2), "-");
+    QTest::mouseClick(d.PreviewButton(), Qt::LeftButton);
+    open_after_first_try = d.isVisible();
+    Retype(EditOf(d, 1), "-3");
+    QTest::mouseClick(d.PrintButton(), Qt::LeftButton);
+    for (const auto& m : ui.Messages) shown.push_back(m.ExceptionMessage);
+    Retype(EditOf(d, 2), "12345678901");
+    QTest::mouseClick(d.PrintButton(), Qt::LeftButton);
+  });
+  EXPECT_NO_THROW(EXPECT_EQ(dialog.Execute(lines, ""), "report/print"));
+  EXPECT_TRUE(open_after_first_try);
+  EXPECT_EQ(shown, (std::vector<std::string>{"\"Count\" holds no valid number: '-'",
+                                             "\"L\" holds no valid number: '-'"}));
+  ASSERT_EQ(lines.Count(), 5);
+  EXPECT_EQ(lines[1], "<member> <name>F</name> <value><double>1.5</double></value>  </member>");
+  EXPECT_EQ(lines[2], "<member> <name>N</name> <value><int>-3</int></value>  </member>");
+  EXPECT_EQ(lines[3], "<member> <name>L</name> <value><i8>12345678901</i8></value>  </member>");
+}
+
+const char* const kRoundTrip[][2] = {
+    {"less than", "a<b"},
+    {"closing tag", "a</string>b"},
+    {"ampersand", "R&D"},
+    {"written entity", "x &lt; y"},
+    {"quotes", "say \"hi\" 'you'"},
+    {"greater than", "b>a"},
+    {"non-ASCII", "Ação São João ñ"},
+};
+
+// The dialog writes what the user typed; the script's parameter reads it back unchanged.
+TEST(XMLParamsValues, TextsReachTheScriptAsTyped) {
+  for (const auto& [name, text] : kRoundTrip) {
+    SCOPED_TRACE(name);
+    TStringList lines = Lines(std::string("<params><param><name>P&lt;1&gt;</name>") +
+                              "<type>string</type><saveconf>true</saveconf></param></params>");
+    TXMLParams dialog;
+    std::string saved;
+    WhenShown([&](TXMLParams& d) {
+      EditOf(d, 0)->setText(QString::fromUtf8(text));
+      saved = d.Loader().GetParamsConf();
+      EditOf(d, 0)->clear();
+      d.Loader().SetParamsConf(saved);
+      QTest::mouseClick(d.PreviewButton(), Qt::LeftButton);
+    });
+    ASSERT_EQ(dialog.Execute(lines, ""), "report/preview");
+    TDACParams params;
+    ParamsFromXMLRPCStruct(lines.Text(), params);
+    ASSERT_EQ(params.Count(), 1);
+    EXPECT_EQ(params[0].Name(), "P<1>");
+    EXPECT_EQ(params[0].AsString(), text);
+  }
+}
+
+}  // namespace
+}  // namespace imp
