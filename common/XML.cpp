@@ -17,7 +17,9 @@ void WriteNode(const TXMLNode* n, bool lower, std::string& out) {
     if (n->ChildCount() > 1) out += "\r\n";
     for (int i = 0; i < n->ChildCount(); ++i) WriteNode(n->Child(i), lower, out);
     out += "</" + name + ">\r\n";
-  } else if (n->NodeType == ndIdent) {
+  } else if (n->NodeType == ndIdent || (!n->token.empty() && n->xml.empty())) {
+    // The tolerant reader leaves an empty element a value node named by its token, with no
+    // content; it is written as the element it was.
     out += "<" + name + "></" + name + ">\r\n";
   } else {
     out += XMLUnescape(n->text);

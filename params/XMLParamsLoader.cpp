@@ -136,7 +136,7 @@ void TXMLParamsLoader::CreateControls() {
   if (params == nullptr) return;
   std::vector<const TXMLNode*> tabs;
   for (int i = 0; i < params->ChildCount(); ++i)
-    if (AsciiSameText(params->Child(i)->text, "tab") && params->Child(i)->NodeType == xml::ndIdent)
+    if (AsciiSameText(params->Child(i)->text, "tab") && params->Child(i)->ChildCount() > 0)
       tabs.push_back(params->Child(i));
   if (!tabs.empty()) {
     auto* pages = new QTabWidget(FParentControl);
@@ -167,7 +167,8 @@ QTabWidget* TXMLParamsLoader::CreateComponents(const TXMLNode* node, QWidget* pa
   QTabWidget* last = nullptr;
   for (int i = 0; i < node->ChildCount(); ++i) {
     const TXMLNode* child = node->Child(i);
-    if (child->NodeType != xml::ndIdent) continue;
+    // An empty element counts as absent.
+    if (child->NodeType != xml::ndIdent || child->ChildCount() == 0) continue;
     if (AsciiSameText(child->text, "group"))
       last = CreateGroup(child, parent);
     else if (AsciiSameText(child->text, "param"))
@@ -200,12 +201,12 @@ QTabWidget* TXMLParamsLoader::CreateGroup(const TXMLNode* node, QWidget* parent)
 
   for (int i = 0; i < node->ChildCount(); ++i) {
     const TXMLNode* child = node->Child(i);
-    if (child->NodeType != xml::ndIdent) continue;
+    if (child->NodeType != xml::ndIdent || child->ChildCount() == 0) continue;
     if (AsciiSameText(child->text, "tab")) {
       QWidget* page = AddPage(pages, DecodeXMLEntities(Text(child, "label")));
       for (int j = 0; j < child->ChildCount(); ++j) {
         const TXMLNode* param = child->Child(j);
-        if (param->NodeType != xml::ndIdent || !AsciiSameText(param->text, "param")) continue;
+        if (param->ChildCount() == 0 || !AsciiSameText(param->text, "param")) continue;
         CreateParam(param, page);
         FParamsList.back().GroupTab = page;
       }
@@ -263,6 +264,7 @@ TXMLParam TXMLParamsLoader::CreateParam(const TXMLNode* node, QWidget* parent) {
 
   TXMLParam record;
   record.name = Text(node, "name");
+  editor->SetParamName(record.name);
   record.datatype = type;
   record.Node = node;
   record.BaseParam = editor;

@@ -160,6 +160,17 @@ TEST(XMLWriter, WritesNodes) {
   EXPECT_EQ(NodeToXML(&v, false), "<v>1 < 2</v>\r\n");
 }
 
+TEST(XMLWriter, WritesAnEmptyElementOfTheTolerantReaderAsAnElement) {
+  const auto root =
+      ParseXMLText("<item><id>1</id><parent_id></parent_id><text>Root</text></item>", false);
+  EXPECT_EQ(NodeToXML(root->Child(0), true),
+            "<item>\r\n<id>1</id>\r\n<parent_id></parent_id>\r\n<text>Root</text>\r\n"
+            "</item>\r\n");
+  // The strict reader reads the text back as written.
+  const auto again = ParseXMLText(NodeToXML(root->Child(0), true), true);
+  EXPECT_EQ(again->Child(0)->ChildCount(), 3);
+}
+
 TEST(XMLNode, FindsByPath) {
   const auto root = ParseXMLText("<params><param>p</param><x><y>1</y></x></params>", false);
   const TXMLNode* param = root->Child(0)->Child(0);

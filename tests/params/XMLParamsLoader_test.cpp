@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "rtl/Exception.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/StringList.h"
+#include "script/SQLParser.h"
 
 namespace imp {
 namespace {
@@ -182,6 +184,30 @@ TEST_F(XMLParamsLoaderTest, TopLevelTabsHideTheDirectParams) {
   auto* pages = host_.findChild<QTabWidget*>("PageControl");
   ASSERT_NE(pages, nullptr);
   EXPECT_EQ(pages->tabText(0).toStdString(), "Sales & stock");
+}
+
+TEST_F(XMLParamsLoaderTest, EmptyTabsGroupsAndParamsCountAsAbsent) {
+  const std::string body = "<tab></tab>\r\n<group></group>\r\n<param></param>\r\n" +
+                           Param("OUT", "string", "<defaultvalue>out</defaultvalue>\r\n");
+  EXPECT_EQ(Values(Params(body)), Struct({Member("OUT", "string", "out")}));
+  EXPECT_EQ(host_.findChild<QTabWidget*>("PageControl"), nullptr);
+  EXPECT_EQ(host_.findChild<QWidget*>("GroupPanel"), nullptr);
+}
+
+TEST_F(XMLParamsLoaderTest, AHandWrittenTreeWithItsRootsOpens) {
+  sqlparser::TSQLParser parser;
+  parser.Parse(
+      "<PARAMS><param><name>T</name><type>tree</type><values>"
+      "<item><id>1</id><parent_id></parent_id><text>Root</text></item>"
+      "<item><id>2</id><parent_id>1</parent_id><text>Leaf</text></item>"
+      "<item><id>3</id><parent_id></parent_id><text>Other root</text></item>"
+      "</values><defaultvalue>2</defaultvalue></param></PARAMS>");
+  TStringList lines;
+  parser.GetParamsAsXML(lines);
+  EXPECT_EQ(Values(lines.Text()), Struct({Member("T", "string", "1,2 ")}));
+  const auto* tree = host_.findChild<QTreeWidget*>();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->topLevelItemCount(), 2);
 }
 
 TEST_F(XMLParamsLoaderTest, SizeReplacesTheComputedWidthOrHeight) {
