@@ -104,6 +104,7 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
                21, akLeft | akRight | akBottom);
 
   OpenListTable(*FMemData, kMultiLoad);
+  HideCode();
   FLookupDataSource->SetDataSet(FMemData.get());
 
   FGrid = new QTableView(FPanel);
@@ -236,8 +237,14 @@ void TDACParamMulti::SetValues(const Variant& value) {
   }
   FMemData->Close();
   FMemData->Open();
+  HideCode();
   LoadListSource(*this, VarToStr(value), *FMemData, kMultiLoad);
   if (!FMemData->IsEmpty()) FMemData->First();
+}
+
+void TDACParamMulti::HideCode() {
+  // Not shown, so the search field does not look in it.
+  FMemData->FieldByName("CODE")->Visible = false;
 }
 
 void TDACParamMulti::SetAllChecked(int mode) {

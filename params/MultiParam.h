@@ -55,6 +55,8 @@ class TDACParamMulti : public TBaseParam {
   QToolButton* AllButton() const { return FTodos; }
   QToolButton* NoneButton() const { return FNenhum; }
   QToolButton* InvertButton() const { return FInverte; }
+  QToolButton* MoveUpButton() const { return FMoveUp; }
+  QToolButton* MoveDownButton() const { return FMoveDown; }
   QWidget* ButtonsPanel() const { return FButtonsPanel; }
   TDataSetFilter* Filter() const { return FilterDataSet; }
 
@@ -65,6 +67,7 @@ class TDACParamMulti : public TBaseParam {
  private:
   void ArrangeControls();
   void ButtonClick(QToolButton* button);
+  void HideCode();
   void SetAllChecked(int mode);  // 1 check, 0 clear, -1 invert
 
   QPointer<QLineEdit> FFilterEdit;

@@ -166,8 +166,9 @@ void TDACParamTree::SetDefaultValue(const Variant& value) {
 }
 
 void TDACParamTree::MarkKeyword(const std::string& keyword) {
-  const bool whole_tree = FCurrentNode == nullptr || FCurrentNode == FTree->RootNode();
-  QTreeWidgetItem* node = whole_tree ? FTree->GetFirst() : FCurrentNode;
+  // No node stands for the first top-level node alone; only the root walks over all of them.
+  const bool whole_tree = FCurrentNode == FTree->RootNode();
+  QTreeWidgetItem* node = whole_tree || FCurrentNode == nullptr ? FTree->GetFirst() : FCurrentNode;
   while (node != nullptr) {
     if (TZULTreeView::GetNode(node) == nullptr) return;
     (void)IdOf(node);

@@ -42,6 +42,7 @@ class TDACParamTree : public TBaseParam {
   TZULTreeView* Tree() const { return FTree; }
   TZULMemTable& Table() const { return *FMemData; }
   QWidget* ButtonsPanel() const { return FButtonsPanel; }
+  QToolButton* ExpandButton() const { return FExpand; }
   QToolButton* TreeAllButton() const { return FTreeAll; }
   QToolButton* TreeNoneButton() const { return FTreeNone; }
   QToolButton* NodeAllButton() const { return FNodeAll; }

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "dac/ZULMemTable.h"
+#include "params/DataSetFilter.h"
 #include "params/DateParam.h"
 #include "params/ListSources.h"
 #include "params/MultiParam.h"
@@ -203,6 +204,101 @@ TEST(ParamKinds, TreeAnswersFullyCheckedNodes) {
   EXPECT_EQ(tree->GetExpression(), "F IN (4,1,2,3 )");
   QTest::mouseClick(tree->TreeNoneButton(), Qt::LeftButton);
   EXPECT_EQ(Text(tree->GetValue()), "");
+}
+
+TEST_F(MultiParamTest, SearchLooksInTheTextsNotInTheCodes) {
+  multi_->SetValues(Variant("Apple=1;Banana=2;Cherry=21"));
+  const struct {
+    const char* typed;
+    int rows;
+  } cases[] = {{"1", 0}, {"an", 1}, {"", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    multi_->Filter()->FilterEdit()->setText(c.typed);
+    multi_->Filter()->TimerTimer();
+    EXPECT_EQ(multi_->Grid()->model()->rowCount(), c.rows);
+  }
+}
+
+TEST_F(MultiParamTest, MoveButtonsSwapTheCurrentRowWithItsNeighbour) {
+  multi_->SetChangeOrder(true);
+  EXPECT_TRUE(multi_->MoveUpButton()->isVisible());
+  multi_->SetDefaultValue(Variant("1"));
+  QTest::mouseClick(multi_->MoveDownButton(), Qt::LeftButton);
+  EXPECT_EQ(multi_->GetTextValues(), "2, 1, 3");
+  multi_->Table().Last();
+  QTest::mouseClick(multi_->MoveUpButton(), Qt::LeftButton);
+  EXPECT_EQ(multi_->GetTextValues(), "2, 3, 1");
+  EXPECT_EQ(Text(multi_->GetValue()), "1");
+}
+
+// Two roots with one child each; roots stand in the order of their texts.
+TDACParamTree* NewTree(QWidget& host) {
+  auto* tree = new TDACParamTree(&host);
+  tree->SetParent(&host);
+  tree->SetValues(Variant("1,,\"A root\";2,1,\"A child\";3,,\"B root\";4,3,\"B child\";"));
+  return tree;
+}
+
+TEST(ParamKinds, TreeKeywordsWithoutANodeActOnTheFirstTopLevelNode) {
+  struct Case {
+    const char* name;
+    bool from_root;
+    const char* before;
+    const char* keyword;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"all from no node", false, "", "ALL", "1,2 "},
+      {"all from the root", true, "", "ALL", "1,2,3,4 "},
+      {"none from no node", false, "ALL", "NONE", "3,4 "},
+      {"invert from no node", false, "4", "INVERT", "1,2,3,4 "},
+      {"invert from the root", true, "4", "INVERT", "1,2 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget host;
+    TDACParamTree* tree = NewTree(host);
+    tree->SetCurrentNodeToRoot();
+    tree->SetDefaultValue(Variant(c.before));
+    if (c.from_root)
+      tree->SetCurrentNodeToRoot();
+    else
+      tree->SetCurrentNode(nullptr);
+    tree->SetDefaultValue(Variant(c.keyword));
+    EXPECT_EQ(Text(tree->GetValue()), c.expected);
+  }
+}
+
+TEST(ParamKinds, TreeNodeButtonsActOnTheFocusedNodeAndExpandToItsLevel) {
+  QWidget host;
+  TDACParamTree* tree = NewTree(host);
+  host.show();
+  int exits = 0;
+  tree->SetOnExit([&](TBaseParam&) { ++exits; });
+  QTest::mouseClick(tree->NodeAllButton(), Qt::LeftButton);  // no node focused
+  EXPECT_EQ(Text(tree->GetValue()), "1,2 ");
+  QTreeWidgetItem* b_root = tree->Tree()->topLevelItem(1);
+  tree->Tree()->setCurrentItem(b_root);
+  QTest::mouseClick(tree->NodeAllButton(), Qt::LeftButton);
+  EXPECT_EQ(Text(tree->GetValue()), "1,2,3,4 ");
+  tree->Tree()->setCurrentItem(b_root->child(0));
+  QTest::mouseClick(tree->NodeNoneButton(), Qt::LeftButton);
+  EXPECT_EQ(Text(tree->GetValue()), "1,2 ");
+  tree->Tree()->setCurrentItem(nullptr);
+  QTest::mouseClick(tree->NodeNoneButton(), Qt::LeftButton);
+  EXPECT_EQ(Text(tree->GetValue()), "");
+  QTest::mouseClick(tree->TreeAllButton(), Qt::LeftButton);
+  EXPECT_EQ(Text(tree->GetValue()), "1,2,3,4 ");
+
+  tree->Tree()->setCurrentItem(b_root->child(0));
+  QTest::mouseClick(tree->ExpandButton(), Qt::LeftButton);
+  EXPECT_TRUE(tree->Tree()->topLevelItem(0)->isExpanded());
+  EXPECT_TRUE(b_root->isExpanded());
+  tree->Tree()->setCurrentItem(b_root);
+  QTest::mouseClick(tree->ExpandButton(), Qt::LeftButton);
+  EXPECT_FALSE(b_root->isExpanded());
+  EXPECT_EQ(exits, 7);
 }
 
 TEST(ParamKinds, DropDownTreeSelectsTheFirstRoot) {
