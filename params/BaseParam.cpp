@@ -59,7 +59,7 @@ void TBaseParam::SetDefaultValue(const Variant& value) { FDefaultValue = value; 
 
 void TBaseParam::SetCaption(const std::string& value) {
   FCaption = value;
-  if (FLabel) FLabel->setText(QString::fromStdString(value));
+  if (FLabel) SetElidedCaption(FLabel, QString::fromStdString(value));
 }
 
 void TBaseParam::SetAllowNull(bool value) { FAllowNull = value; }

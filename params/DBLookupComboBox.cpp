@@ -28,6 +28,10 @@ std::string FirstName(const std::string& names) {
   return Trim(names.substr(0, names.find(separator)));
 }
 
+bool SameKey(const Variant& a, const Variant& b) {
+  return a.IsClear() == b.IsClear() && VarToStr(a) == VarToStr(b);
+}
+
 std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -179,7 +183,11 @@ void TDBLookupComboBox::UpdateText() {
       // A key that the list cannot compare shows no text.
     }
   }
+  // A filtered list (the user searching in the drop-down) may hide the chosen row; the
+  // closed control keeps showing its text.
+  if (text.isEmpty() && ListActive() && list->Filtered() && SameKey(key_value_, text_key_)) return;
   text_ = text;
+  text_key_ = key_value_;
   update();
 }
 

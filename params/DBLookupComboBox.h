@@ -104,6 +104,7 @@ class TDBLookupComboBox : public QFrame {
   std::string list_field_;
   Variant key_value_ = Variant::Null();
   QString text_;
+  Variant text_key_ = Variant::Null();  // the key that text_ was looked up for
   QString search_text_;
   std::int64_t search_tick_ = 0;  // ms of the last search key (steady clock)
   int drop_down_rows_ = 7;

@@ -123,6 +123,9 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
   FGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
   FGrid->horizontalHeader()->resizeSection(0, 30);
   FGrid->horizontalHeader()->setStretchLastSection(true);
+  // The text column fits the view; a long text is cut, never scrolled sideways.
+  FGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FGrid->setTextElideMode(Qt::ElideRight);
   FGrid->verticalHeader()->setDefaultSectionSize(FGrid->fontMetrics().height() + 4);
   const int grid_top = FButtonsPanel->y() + 1 + 19 - 1;
   PlaceControl(FGrid, 5, grid_top, FPanel->width() - 10,

@@ -50,7 +50,7 @@ void TDACParamCheckBox::SetParent(QWidget* parent) {
 
 void TDACParamCheckBox::SetCaption(const std::string& value) {
   FCaption = value;
-  FCheckBox->setText(Q(value));
+  SetElidedCaption(FCheckBox, Q(value));
 }
 
 void TDACParamCheckBox::SetValues(const Variant& value) {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 #include "dac/ZULMemTable.h"
 #include "params/ListSources.h"
@@ -136,6 +137,13 @@ void TDACParamTree::SetTransparent(bool value) {
 void TDACParamTree::SetShowButtons(bool value) {
   TBaseParam::SetShowButtons(value);
   FButtonsPanel->setVisible(FVisible && FShowButtons);
+  ArrangeControls();
+}
+
+void TDACParamTree::SetWidth(int value) {
+  // The strip is placed from the right edge; a narrower box would push it out on the left.
+  constexpr int kCaptionRoom = 40;
+  TBaseParam::SetWidth(std::max(value, FButtonsPanel->width() + 6 + kCaptionRoom));
   ArrangeControls();
 }
 

@@ -26,6 +26,8 @@ class TDACParamTree : public TBaseParam {
   void SetVisible(bool value) override;
   void SetTransparent(bool value) override;
   void SetShowButtons(bool value) override;
+  // Never narrower than the button strip and a little of the caption.
+  void SetWidth(int value) override;
   // Adds the source's rows and builds the tree again.
   void SetValues(const Variant& value) override;
   // A comma list of ids to check, or ALL, NONE or INVERT for CurrentNode (the root: all).

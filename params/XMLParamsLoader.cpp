@@ -197,8 +197,7 @@ QTabWidget* TXMLParamsLoader::CreateGroup(const TXMLNode* node, QWidget* parent)
   auto* pages = new QTabWidget(inner);
   pages->setObjectName("GroupPages");
   PlaceControl(pages, 0, 0, inner->width() + 1, inner->height(), kAnchorsAll);
-  Grow(x + w, y + h);
-
+  const std::size_t first = FParamsList.size();
   for (int i = 0; i < node->ChildCount(); ++i) {
     const TXMLNode* child = node->Child(i);
     if (child->NodeType != xml::ndIdent || child->ChildCount() == 0) continue;
@@ -220,6 +219,26 @@ QTabWidget* TXMLParamsLoader::CreateGroup(const TXMLNode* node, QWidget* parent)
       FParamsList.back().GroupTab = page;
     }
   }
+  // Editors may be taller than the description's positions assume: the group grows to hold
+  // them, the given size being the least it gets.
+  int right = 0;
+  int bottom = 0;
+  for (std::size_t i = first; i < FParamsList.size(); ++i) {
+    const TBaseParam& editor = *FParamsList[i].BaseParam;
+    if (!editor.Visible()) continue;
+    right = std::max(right, editor.Left() + editor.Width());
+    bottom = std::max(bottom, editor.Top() + editor.Height());
+  }
+  const int frame = pages->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2 + 2;
+  const int grown_w = std::max(w, right + frame + 10);
+  const int grown_h = std::max(h, bottom + pages->tabBar()->sizeHint().height() + frame + 9);
+  if (grown_w != w || grown_h != h) {
+    panel->resize(grown_w, grown_h);
+    UpdateAnchors(panel);
+    RealignChildren(panel);
+    RealignChildren(inner);
+  }
+  Grow(x + grown_w, y + grown_h);
   return pages;
 }
 

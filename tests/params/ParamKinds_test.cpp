@@ -301,6 +301,33 @@ TEST(ParamKinds, TreeNodeButtonsActOnTheFocusedNodeAndExpandToItsLevel) {
   EXPECT_EQ(exits, 7);
 }
 
+TEST(ParamKinds, NarrowCaptionsEndInAnEllipsisWithTheWholeTextInTheirTip) {
+  QWidget host;
+  auto* multi = new TDACParamMulti(&host);
+  multi->SetParent(&host);
+  multi->SetWidth(120);
+  multi->SetCaption("Stores of the region");
+  auto* box = new TDACParamCheckBox(&host);
+  box->SetParent(&host);
+  box->SetWidth(130);
+  box->SetCaption("Only the active stores of the region");
+  host.show();
+  for (QWidget* control :
+       {static_cast<QWidget*>(multi->CaptionLabel()), static_cast<QWidget*>(box->CheckBox())}) {
+    const QString shown = control->property("text").toString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(control->toolTip(), control == box->CheckBox()
+                                      ? "Only the active stores of the region"
+                                      : "Stores of the region");
+  }
+  multi->SetWidth(400);
+  EXPECT_EQ(multi->CaptionLabel()->text(), "Stores of the region");
+  EXPECT_EQ(multi->CaptionLabel()->toolTip(), "");
+  EXPECT_EQ(multi->Grid()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  delete multi;
+  delete box;
+}
+
 TEST(ParamKinds, DropDownTreeSelectsTheFirstRoot) {
   QWidget host;
   auto* tree = new TDACParamDropDownTree(&host);

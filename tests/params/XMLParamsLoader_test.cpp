@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "params/BaseParam.h"
+#include "params/TreeParam.h"
 #include "rtl/Clock.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
@@ -243,11 +244,29 @@ TEST_F(XMLParamsLoaderTest, ZeroSizesFallBackByKind) {
   const auto& list = loader_->ParamsList();
   EXPECT_EQ(list[0].BaseParam->Width(), 200);
   EXPECT_EQ(list[0].BaseParam->Height(), 200);
-  EXPECT_EQ(list[1].BaseParam->Width(), 100);
+  // The tree's 100 grows to hold its button strip and a little of the caption.
+  const auto* tree = dynamic_cast<const TDACParamTree*>(list[1].BaseParam);
+  EXPECT_EQ(tree->Width(), tree->ButtonsPanel()->width() + 46);
+  EXPECT_EQ(tree->ButtonsPanel()->x(), 44);
   EXPECT_EQ(list[1].BaseParam->Height(), 100);
   EXPECT_EQ(list[2].BaseParam->Width(), 130);
   EXPECT_EQ(list[3].BaseParam->Width(), 200);
   EXPECT_EQ(list[4].BaseParam->Height(), 50);
+}
+
+TEST_F(XMLParamsLoaderTest, AGroupGrowsToHoldItsEditors) {
+  // A date editor at y 50 in a group 120 high.
+  Build(
+      Params("<group><x>0</x><y>0</y><w>120</w><h>120</h><param><name>D</name><type>date</type>"
+             "<groupname>Dates</groupname><x>5</x><y>50</y><w>100</w><h>0</h></param></group>"));
+  host_.resize(400, 400);
+  host_.show();
+  const TBaseParam& date = *loader_->ParamsList()[0].BaseParam;
+  const QWidget* page = loader_->ParamsList()[0].GroupTab;
+  EXPECT_EQ(date.Top(), 50);
+  EXPECT_LE(date.Top() + date.Height(), page->height());
+  EXPECT_LE(date.Left() + date.Width(), page->width());
+  EXPECT_GE(loader_->Size().height(), page->mapTo(&host_, QPoint(0, page->height())).y());
 }
 
 TEST_F(XMLParamsLoaderTest, ItemListsEscapeTheirSeparators) {

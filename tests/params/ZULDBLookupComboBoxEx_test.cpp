@@ -169,6 +169,21 @@ TEST_F(TComboFixture, TheSearchBoxFiltersTheGridAndADoubleClickChooses) {
   EXPECT_EQ(form->ESearch()->text(), "");
 }
 
+TEST_F(TComboFixture, TheClosedComboKeepsItsTextWhileTheDropDownFilters) {
+  Build({"Red apple", "Green apple", "Banana"});
+  combo->SetKeyValue(Variant("C3"));
+  combo->SetShowSearch(true);
+  combo->DropDown();
+  TLookupGridForm* form = combo->GridForm();
+  QTest::keyClicks(form->ESearch(), "apple");
+  form->Filter()->TimerTimer();
+  ASSERT_EQ(Grid()->model()->rowCount(), 2);
+  EXPECT_EQ(combo->Text(), "Banana");
+  QTest::keyClicks(form->ESearch(), "x");
+  form->Filter()->TimerTimer();
+  EXPECT_EQ(combo->Text(), "Banana");
+}
+
 TEST_F(TComboFixture, OneFieldShowsOneColumnWithoutHeader) {
   Build({"Apple", "Banana"});
   combo->DropDown();
