@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "common/DeploymentDefaults.h"
+#include "common/RecordingMessageUi.h"
 #include "common/Settings.h"
 #include "export/ParamPrompt.h"
 #include "export/ScriptList.h"
@@ -51,7 +52,7 @@ const char* const kScript = R"(<PARAMS>
   <defaultvalue>2</defaultvalue></param>
 </PARAMS>
 <CONFIG><OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>kinds.txt</FILENAME><R>[sV:-100]</R></CONFIG>
-<REPORTDATASETS><DATASET><NAME>R</NAME><SQL>select cast(:PSTR as varchar(10)) || '|' || cast(:PINT as varchar(10))
+<REPORTDATASETS><DATASET><NAME>R</NAME><SQL>select cast(:PSTR as varchar(20)) || '|' || cast(:PINT as varchar(10))
  || '|' || cast(:PBIG as varchar(20)) || '|' || cast(:PFLT as varchar(10))
  || '|' || to_char(cast(:PDATE as date), 'YYYY-MM-DD')
  || '|' || to_char(cast(:PTIME as timestamp), 'HH24:MI:SS') || '|' || cast(:PCHK as varchar(2)) || '|' || cast(:PSGL as varchar(5)) || '|' || cast(:PCT as varchar(5))
@@ -104,6 +105,13 @@ void Answer(TXMLParams& dialog) {
   ASSERT_EQ(right.size(), 1);
   ToggleWithSpace(tree, tree->indexFromItem(right[0]));
   QTest::mouseClick(dialog.PrintButton(), Qt::LeftButton);
+}
+
+// Retypes the edit's text key by key, as a user would after selecting all of it.
+void Retype(QWidget* edit, const char* text) {
+  edit->setFocus();
+  dynamic_cast<QLineEdit*>(edit)->selectAll();
+  QTest::keyClicks(edit, text);
 }
 
 class ParamDialogExport : public ::testing::Test {
@@ -173,6 +181,33 @@ TEST_F(ParamDialogExport, TheWrittenFileShowsTheAnsweredValues) {
                                 "18991230T14:05:09</dateTime.iso8601>"),
             std::string::npos);
   EXPECT_EQ(list_->DataIni(), EncodeDate(2026, 3, 8));
+}
+
+// Half-typed numbers, a sign alone and texts with XML's special characters: the dialog stays
+// up where a number is missing, and the script reads what was typed.
+TEST_F(ParamDialogExport, TypedTextsReachTheScriptAsTyped) {
+  IMP_REQUIRE_PG(pg);
+  Start(pg);
+  TRecordingMessageUi ui;
+  TMessageUiGuard guard(&ui);
+  bool stayed_open = false;
+  WhenShown([&](TXMLParams& d) {
+    Retype(Editor(d, "PSTR"), "a</string>b");
+    for (const char* typed : {".", "-.", "1E", ".5", "1E5", "1,5"})
+      Retype(Editor(d, "PFLT"), typed);
+    Retype(Editor(d, "PINT"), "-");
+    QTest::mouseClick(d.PrintButton(), Qt::LeftButton);
+    stayed_open = d.isVisible();
+    QTest::keyClicks(Editor(d, "PINT"), "42");
+    QTest::mouseClick(d.PrintButton(), Qt::LeftButton);
+  });
+  list_->Execute(false);
+  EXPECT_TRUE(stayed_open);
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  EXPECT_EQ(ui.Messages[0].ExceptionMessage, "\"Integer\" holds no valid number: '-'");
+  EXPECT_EQ(TrimRight(testing::ReadText(Output().string())),
+            "a</string>b|-42|12345678901|1.5|2026-03-01|14:05:09|0|N|10|1|2|");
+  EXPECT_NE(prompt_.answer.find("<string>a&lt;/string&gt;b</string>"), std::string::npos);
 }
 
 }  // namespace
