@@ -9,6 +9,7 @@
 #include "dac/DACComponents.h"
 #include "dac/DACTransaction.h"
 #include "params/ParamLayout.h"
+#include "rtl/StrUtils.h"
 #include "script/ZULDACQuery.h"
 
 namespace imp {
@@ -163,7 +164,8 @@ Variant TBaseParam::QueryValue(const Variant& value) {
   transaction->SetDefaultDatabase(FDatabase);
   query->SetDatabase(FDatabase);
   query->SetTransaction(transaction.get());
-  query->SetSQL(text);
+  // The backslash form of the closing tag marks the value; the query's sections need "</".
+  query->SetSQL(ReplaceAll(text, "<\\", "</"));
   query->Open();
   Variant result = Variant::Null();
   if (!query->IsEmpty() && query->FieldCount() > 0) result = query->Fields()[0]->Value();
