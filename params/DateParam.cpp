@@ -130,7 +130,7 @@ bool TDACParamData::eventFilter(QObject* watched, QEvent* event) {
   // not be taken as one.
   if (event->type() == QEvent::KeyRelease && watched == FDateTime &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && FAllowNull)
-    FDateTime->SetDateTime(0);
+    Guarded([this] { FDateTime->SetDateTime(0); });
   return false;
 }
 

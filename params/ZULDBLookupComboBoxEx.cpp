@@ -86,8 +86,12 @@ TLookupGridForm::~TLookupGridForm() {
 
 void TLookupGridForm::showEvent(QShowEvent* event) {
   TZULDBLookupComboBaseForm::showEvent(event);
-  Filter_->SetDataSet(GridDBTable_->DataSet());
-  Filter_->SetActive(true);
+  try {
+    Filter_->SetDataSet(GridDBTable_->DataSet());
+    Filter_->SetActive(true);
+  } catch (const std::exception& e) {
+    ShowCVMessage(TMsgType::mtError, "", "", "", &e);
+  }
   const int current = GridDBTable_->CurrentRow();
   if (current >= 0) Grid_->selectRow(current);
   Grid_->setFocus();

@@ -11,8 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <QTableView>
+#include <QToolButton>
 #include "params/BaseParam.h"
+#include "params/DataSetFilter.h"
+#include "params/MultiParam.h"
+#include "params/SelectParams.h"
 #include "params/TreeParam.h"
+#include "params/ZULDBLookupComboBoxEx.h"
 #include "rtl/Clock.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
@@ -267,6 +273,29 @@ TEST_F(XMLParamsLoaderTest, AGroupGrowsToHoldItsEditors) {
   EXPECT_LE(date.Top() + date.Height(), page->height());
   EXPECT_LE(date.Left() + date.Width(), page->width());
   EXPECT_GE(loader_->Size().height(), page->mapTo(&host_, QPoint(0, page->height())).y());
+}
+
+TEST_F(XMLParamsLoaderTest, FalseFlagsDisableAndHideAndLabelsAreDecoded) {
+  Build(Params(Param("E", "string",
+                     "<label>R&amp;amp;D &amp;lt;north&amp;gt;</label>\r\n"
+                     "<enabled>false</enabled>\r\n") +
+               Param("M", "multiple",
+                     "<showsearch>false</showsearch>\r\n"
+                     "<showbuttons>FALSE</showbuttons>\r\n") +
+               Param("T", "tree", "<showbuttons>false</showbuttons>\r\n") +
+               Param("S", "single", "<showsearch>false</showsearch>\r\n")));
+  host_.show();
+  const auto& list = loader_->ParamsList();
+  EXPECT_EQ(list[0].BaseParam->Caption(), "R&D <north>");
+  EXPECT_FALSE(list[0].BaseParam->Component()->isEnabled());
+  const auto* multi = dynamic_cast<const TDACParamMulti*>(list[1].BaseParam);
+  EXPECT_FALSE(multi->Filter()->FilterEdit()->isVisible());
+  EXPECT_FALSE(multi->AllButton()->isVisible());
+  EXPECT_TRUE(multi->Grid()->isVisible());
+  const auto* tree = dynamic_cast<const TDACParamTree*>(list[2].BaseParam);
+  EXPECT_FALSE(tree->ButtonsPanel()->isVisible());
+  const auto* single = dynamic_cast<const TDACParamSingle*>(list[3].BaseParam);
+  EXPECT_FALSE(single->ComboBox()->ShowSearch());
 }
 
 TEST_F(XMLParamsLoaderTest, ItemListsEscapeTheirSeparators) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -167,6 +168,74 @@ TEST(XMLParams, TemplatesGoThroughTheHostsEvents) {
   EXPECT_EQ(lines[1], "<member> <name>P</name> <value><string>south</string></value>  </member>");
   EXPECT_TRUE(sets.empty());
   EXPECT_EQ(dialog.ConfigurationsCombo()->count(), 0);
+}
+
+// Answers the next input box with the name, or cancels it for an empty one.
+void AnswerInputBox(const QString& name) {
+  QTimer::singleShot(50, [name] {
+    auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "New configuration...");
+    EXPECT_EQ(box->labelText(), "Name");
+    if (name.isEmpty()) {
+      box->reject();
+      return;
+    }
+    box->setTextValue(name);
+    box->accept();
+  });
+}
+
+TEST(XMLParams, NewTemplateAsksForANameAndSavesTheCurrentValues) {
+  std::map<std::string, std::string> sets;
+  TStringList lines = Description();
+  TXMLParams dialog;
+  dialog.OnLoadConfiguration = [](TXMLParams&, const std::string&, std::string&) {};
+  dialog.OnSaveConfiguration = [&](TXMLParams& d, const std::string& name,
+                                   const std::string& content) {
+    if (name == "Broken") throw Exception("disk full");
+    sets[name] = content;
+    d.Configurations().Add(name);
+  };
+  QString selected;
+  WhenShown([&](TXMLParams& d) {
+    AnswerInputBox("");  // cancelled: nothing saved
+    d.ActionNewTemplateExecute();
+    AnswerInputBox("North set");
+    d.ActionNewTemplateExecute();
+    selected = d.ConfigurationsCombo()->currentText();
+    AnswerInputBox("Broken");  // the host's failure is dropped without a message
+    d.ActionNewTemplateExecute();
+    QTest::mouseClick(d.CancelButton(), Qt::LeftButton);
+  });
+  EXPECT_NO_THROW(EXPECT_EQ(dialog.Execute(lines, ""), ""));
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets["North set"],
+            "<struct>\r\n<member>\r\n<name>P</name>\r\n<value>\r\n<string>north</string>"
+            "\r\n</value>\r\n</member>\r\n</struct>");
+  EXPECT_EQ(selected, "North set");
+  EXPECT_EQ(dialog.ConfigurationsCombo()->currentText(), "North set");
+}
+
+TEST(XMLParams, LoadingAFailingTemplateLeavesTheValues) {
+  TStringList lines = Description();
+  TXMLParams dialog;
+  dialog.Configurations().Add("Gone");
+  dialog.OnLoadConfiguration = [](TXMLParams&, const std::string&, std::string&) {
+    throw Exception("no such set");
+  };
+  dialog.OnSaveConfiguration = [](TXMLParams&, const std::string&, const std::string&) {
+    throw Exception("read only");
+  };
+  WhenShown([](TXMLParams& d) {
+    d.ConfigurationsCombo()->setCurrentIndex(0);
+    d.CB_ParamConfsChange();
+    d.ActionDelTemplateExecute();
+    QTest::mouseClick(d.PreviewButton(), Qt::LeftButton);
+  });
+  EXPECT_EQ(dialog.Execute(lines, ""), "report/preview");
+  EXPECT_EQ(lines[1], "<member> <name>P</name> <value><string>north</string></value>  </member>");
+  EXPECT_EQ(dialog.ConfigurationsCombo()->count(), 1);
 }
 
 TEST(XMLParams, ASavedSetIsAppliedBeforeShowing) {
