@@ -108,6 +108,20 @@ void TODBCSQLVAR::SetFetched(std::vector<std::uint8_t> bytes, std::size_t termin
   data_.resize(data_.size() + terminatorBytes, 0);
 }
 
+void TODBCSQLVAR::AssignValue(const TODBCSQLVAR& source) {
+  if (source.IsNull()) {
+    Clear();
+  } else if (SQLType != 0 && source.SQLType == SQLType) {
+    data_ = source.data_;
+    dataLength_ = source.dataLength_;
+    CType = source.CType;
+    StrLen_Or_Ind = source.StrLen_Or_Ind;
+    Modified = true;
+  } else {
+    SetAsVariant(source.AsVariant());
+  }
+}
+
 void TODBCSQLVAR::Clear() {
   CType = DefaultCType(SQLType);
   StrLen_Or_Ind = kNullData;

@@ -37,8 +37,20 @@ void TODBCCustomStatement::SetSQL(std::string_view sql) {
   sql_ = std::string(sql);
   sqlChanged_ = true;
   Close();
-  if (prepared_) UnPrepare();
+  if (prepared_) UnPrepareForNewSQL();
   prepared_ = false;
+}
+
+void TODBCCustomStatement::UnPrepareForNewSQL() {
+  TODBCParams held(this);
+  held.TakeItems(params_);
+  try {
+    UnPrepare();
+  } catch (...) {
+    params_.TakeItems(held);
+    throw;
+  }
+  params_.TakeItems(held);
 }
 
 TODBCParams& TODBCCustomStatement::Params() {
@@ -93,7 +105,7 @@ void TODBCCustomStatement::SetPrepared(bool value) {
 }
 
 void TODBCCustomStatement::ProcessSQL() {
-  if (prepared_) UnPrepare();
+  if (prepared_) UnPrepareForNewSQL();
   Close();
   if (ParamCheck) {
     TODBCParams fresh(this);
@@ -199,11 +211,7 @@ void TODBCCustomStatement::ShareRepeatedParams() {
       TODBCParam& later = params_[j];
       if (!AsciiSameText(first.Name(), later.Name())) continue;
       if (first.IsNull() && first.DataType() != ftUnknown) later.SetDataType(first.DataType());
-      if (first.IsNull()) {
-        later.Clear();
-      } else {
-        later.SetAsVariant(first.AsVariant());
-      }
+      later.AssignValue(first);
     }
   }
 }
