@@ -67,5 +67,19 @@ TEST(ODBCFetchLong, ShortValueAfterALongOneReadsAsItself) {
             (std::vector<std::string>{std::string(1100, 'a'), "b", "", std::string(3000, 'c')}));
 }
 
+// PostgreSQL's NaN has no decimal form: it reads as NULL instead of failing the open.
+TEST(ODBCFetchLong, NumericNaNReadsAsNull) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgCursorConnect(pg);
+  TODBCQuery query;
+  query.SetConnection(connection.get());
+  query.SetSQL(
+      "select cast(v as numeric) as n from (values (1, 'NaN'), (2, '1.5')) t(k, v) order by k");
+  query.Open();
+  EXPECT_TRUE(query.FieldByName("n")->IsNull());
+  query.Next();
+  EXPECT_EQ(query.FieldByName("n")->AsString(), "1.5");
+}
+
 }  // namespace
 }  // namespace imp
