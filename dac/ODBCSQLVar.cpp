@@ -111,7 +111,8 @@ void TODBCSQLVAR::SetFetched(std::vector<std::uint8_t> bytes, std::size_t termin
 void TODBCSQLVAR::AssignValue(const TODBCSQLVAR& source) {
   if (source.IsNull()) {
     Clear();
-  } else if (SQLType != 0 && source.SQLType == SQLType) {
+  } else if (source.SQLType == SQLType || (SQLType == 0 && source.IsNumericText())) {
+    SQLType = source.SQLType;
     data_ = source.data_;
     dataLength_ = source.dataLength_;
     CType = source.CType;

@@ -192,7 +192,11 @@ void TODBCCustomStatement::DescribeParams() {
     AdjustDriverSQLType(driver, sqlType, columnSize);
     // A value set before the description is kept, converted to the described type.
     const bool hadValue = !param.IsNull();
-    const Variant held = hadValue ? param.AsVariant() : Variant();
+    // Numeric text stays text for a numeric type: a Double would cut its digits.
+    const bool exact = param.IsNumericText() && (sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL);
+    const Variant held = !hadValue ? Variant()
+                         : exact   ? Variant(param.AsString())
+                                   : param.AsVariant();
     param.SetDataType(SQLTypeToFieldType(sqlType, columnSize));
     param.ColumnSize = columnSize;
     param.DecimalDigits = digits;

@@ -40,6 +40,13 @@ TEST(ODBCParamValues, NumericCopiesKeepEveryDigit) {
   EXPECT_EQ(copied.Params()[0].AsString(), kExact);
   copied.Open();
   EXPECT_EQ(copied.FieldByName("c")->AsInteger(), 1);
+  copied.Close();
+
+  // Carried over a new SQL text and described again.
+  copied.SetSQL("select count(*) as c from exact where :n = n");
+  EXPECT_EQ(copied.Params()[0].AsString(), kExact);
+  copied.Open();
+  EXPECT_EQ(copied.FieldByName("c")->AsInteger(), 1);
 }
 
 TEST(ODBCParamValues, ValuesCarryOverANewSQLText) {
