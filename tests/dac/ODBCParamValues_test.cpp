@@ -2,6 +2,8 @@
 // repeated markers and copies, values kept over a new SQL text, dates given as text.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dac/ODBCQuery.h"
 #include "dac/ODBCStatement.h"
 #include "rtl/DateTime.h"
@@ -47,6 +49,41 @@ TEST(ODBCParamValues, NumericCopiesKeepEveryDigit) {
   EXPECT_EQ(copied.Params()[0].AsString(), kExact);
   copied.Open();
   EXPECT_EQ(copied.FieldByName("c")->AsInteger(), 1);
+}
+
+// A repeated name gives every marker the first one's value, whatever its type.
+TEST(ODBCParamValues, RepeatedMarkersShareValuesOfEveryType) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  RunSQL(*connection,
+         "create temporary table kinds (s varchar(20), f double precision, n numeric(12,4), "
+         "d date, ts timestamp)");
+  RunSQL(*connection,
+         "insert into kinds values ('Olá', 2.75, 1234.5678, '2024-02-29', "
+         "'2024-02-29 13:45:10')");
+  struct Case {
+    const char* column;
+    std::function<void(TODBCParam&)> set;
+  };
+  const Case cases[] = {
+      {"s", [](TODBCParam& p) { p.SetAsString("Olá"); }},
+      {"f", [](TODBCParam& p) { p.SetAsFloat(2.75); }},
+      {"n", [](TODBCParam& p) { p.SetAsString("1234.5678"); }},
+      {"d", [](TODBCParam& p) { p.SetAsDate(EncodeDate(2024, 2, 29)); }},
+      {"ts",
+       [](TODBCParam& p) { p.SetAsDateTime(EncodeDate(2024, 2, 29) + EncodeTime(13, 45, 10, 0)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    TODBCQuery query;
+    query.SetConnection(connection.get());
+    query.SetSQL(std::string("select count(*) as c from kinds where ") + c.column + " = :v and " +
+                 c.column + " >= :V and " + c.column + " <= :v");
+    ASSERT_EQ(query.Params().Count(), 3);
+    c.set(query.Params()[0]);
+    query.Open();
+    EXPECT_EQ(query.FieldByName("c")->AsInteger(), 1);
+  }
 }
 
 TEST(ODBCParamValues, ValuesCarryOverANewSQLText) {
