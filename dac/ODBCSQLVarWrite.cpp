@@ -16,7 +16,11 @@ namespace {
 
 // A date or time text in the process formats or in ISO form (yyyy-mm-dd hh:nn:ss);
 // false when it reads in neither.
-bool ReadDateText(std::string_view text, std::int16_t sqlType, TDateTime& out) {
+bool ReadDateText(std::string_view given, std::int16_t sqlType, TDateTime& out) {
+  // ISO's "T" between date and time reads as a blank.
+  std::string text(given);
+  if (text.size() > 10 && text[4] == '-' && text[7] == '-' && (text[10] == 'T' || text[10] == 't'))
+    text[10] = ' ';
   TFormatSettings iso = FormatSettings();
   iso.ShortDateFormat = "yyyy-mm-dd";
   iso.DateSeparator = '-';

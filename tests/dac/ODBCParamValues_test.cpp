@@ -134,7 +134,8 @@ TEST(ODBCParamValues, DateTextReadsOrIsRefused) {
   const TDateTime half = day + EncodeTime(10, 30, 0, 0);
   for (const Case& c : {Case{"2024-01-15", "2024-01-15 10:30:00", day, half},
                         Case{"15/01/2024", "15/01/2024 10:30:00", day, half},
-                        Case{" 2024-01-15 ", "2024-01-15", day, day}}) {
+                        Case{" 2024-01-15 ", "2024-01-15T10:30:00", day, half},
+                        Case{"15/01/2024", "2024-01-15", day, day}}) {
     SCOPED_TRACE(c.d);
     params.ParamByName("d").SetAsString(c.d);
     params.ParamByName("ts").SetAsString(c.ts);
