@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -13,6 +15,7 @@ namespace imp {
 
 // On from start-up; tests switch it off around what they check.
 std::atomic<bool> DialectRulesEnabled{true};
+std::atomic<std::chrono::milliseconds> DialectRuleTimeLimit{std::chrono::seconds(10)};
 
 namespace {
 
@@ -117,9 +120,37 @@ std::shared_ptr<const pcre2_code> Compile(const std::string_view pattern) {
                    " at offset " + std::to_string(offset));
   }
   std::shared_ptr<const pcre2_code> compiled(code, CodeFree());
+  // A callout ahead of the pattern runs at every start position a match tries, where the
+  // pass's time is checked. A pattern that cannot be wrapped (a leading verb, a comment to
+  // its end) is matched as it is, checked only between matches.
+  const std::string wrapped = "(?C1)(?:" + key + ")";
+  if (pcre2_code* const timed =
+          pcre2_compile(reinterpret_cast<PCRE2_SPTR>(wrapped.data()), wrapped.size(),
+                        kCompileOptions, &error, &offset, nullptr)) {
+    compiled.reset(timed, CodeFree());
+  }
   if (cache.size() >= kCacheCapacity) cache.clear();
   cache.emplace(key, compiled);
   return compiled;
+}
+
+// End of the time the running ApplyDialectRule of this thread may take.
+thread_local std::chrono::steady_clock::time_point passDeadline =
+    std::chrono::steady_clock::time_point::max();
+thread_local unsigned passCallouts = 0;
+
+bool PassExpired() { return std::chrono::steady_clock::now() > passDeadline; }
+
+// Fails the match once the pass is out of time; the clock is read every 64 start positions.
+int PassCallout(pcre2_callout_block*, void*) {
+  if ((++passCallouts & 63u) == 0 && PassExpired()) return PCRE2_ERROR_CALLOUT;
+  return 0;
+}
+
+[[noreturn]] void RaiseTooSlow(const std::string_view pattern, const std::size_t length) {
+  throw ERegExpr("Dialect rule \"" + std::string(pattern) + "\" took longer than " +
+                 std::to_string(DialectRuleTimeLimit.load().count()) + " ms on a statement of " +
+                 std::to_string(length) + " characters");
 }
 
 // Shared by every match; never changed after creation.
@@ -130,6 +161,7 @@ pcre2_match_context* Limits() {
     pcre2_set_match_limit(made.get(), kMatchLimit);
     pcre2_set_depth_limit(made.get(), kDepthLimit);
     pcre2_set_heap_limit(made.get(), kHeapLimitKiB);
+    pcre2_set_callout(made.get(), PassCallout, nullptr);
     return made;
   }();
   return context.get();
@@ -176,6 +208,7 @@ std::string ReplaceAll(const pcre2_code* code, pcre2_match_data* data,
     const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start,
                                options, data, Limits());
     options = PCRE2_NO_UTF_CHECK;
+    if (rc == PCRE2_ERROR_CALLOUT || PassExpired()) RaiseTooSlow(pattern, text.size());
     if (rc == PCRE2_ERROR_NOMATCH) break;
     if (rc < 0) {
       throw ERegExpr("Regular expression \"" + std::string(pattern) +
@@ -245,10 +278,35 @@ void ReplaceTableDialectRules(const TODBCDrvType driver, const void* origin,
   }
   RuleList& rules = Rules();
   std::lock_guard guard(rules.lock);
-  std::erase_if(rules.items, [&](const SQLTransfItem& item) {
-    return item.driver == driver && item.origin == origin;
-  });
-  for (const TDialectRow& row : rows) StoreRule(rules.items, driver, row.Source, row.Dest, 1, origin);
+  SQLTransfItems& items = rules.items;
+  // The places of origin's rules whose pattern no row repeats, in list order: a changed row
+  // takes the next of them, so that every rule keeps its place in the order of application.
+  std::vector<std::size_t> freed;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].driver != driver || items[i].origin != origin) continue;
+    const bool kept = std::any_of(rows.begin(), rows.end(), [&](const TDialectRow& row) {
+      return row.Source == items[i].Source;
+    });
+    if (!kept) freed.push_back(i);
+  }
+  std::size_t next = 0;
+  for (const TDialectRow& row : rows) {
+    const bool known = std::any_of(items.begin(), items.end(), [&](const SQLTransfItem& item) {
+      return item.driver == driver && item.Source == row.Source;
+    });
+    if (!known && next < freed.size()) {
+      SQLTransfItem& slot = items[freed[next++]];
+      slot.Source = row.Source;
+      slot.Dest = row.Dest;
+      slot.count = 1;
+      continue;
+    }
+    StoreRule(items, driver, row.Source, row.Dest, 1, origin);
+  }
+  // Rows gone from the table take their rules with them.
+  for (std::size_t k = freed.size(); k-- > next;) {
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(freed[k]));
+  }
 }
 
 SQLTransfItems DialectRules() {
@@ -277,6 +335,12 @@ std::string ApplyDialectRule(const std::string_view Pattern, const std::string_v
   // Growth, not the pass count, bounds the work: a pattern that matches the empty text
   // inserts the replacement at every position, so each pass multiplies the length.
   const std::size_t maxLength = SQL.size() + kMaxDialectGrowth;
+  // The time bounds all passes together; each match alone is bounded by the match limits.
+  struct TDeadline {
+    std::chrono::steady_clock::time_point saved = passDeadline;
+    TDeadline() { passDeadline = std::chrono::steady_clock::now() + DialectRuleTimeLimit.load(); }
+    ~TDeadline() { passDeadline = saved; }
+  } deadline;
   for (std::int32_t pass = 0; pass < Count; ++pass) {
     std::string next =
         ReplaceAll(code.get(), data.get(), Pattern, text, Replacement, substitute, maxLength);

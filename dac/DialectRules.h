@@ -3,6 +3,7 @@
 // process-wide list (guarded by a lock) in the order of first registration, plus the
 // built-in rules of each kind and the replacement routine that applies one rule.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -42,6 +43,8 @@ struct TBuiltInDialectRule {
 
 // While off, ConvertParamMarkers applies no rule. On from start-up.
 extern std::atomic<bool> DialectRulesEnabled;
+// Time one ApplyDialectRule may take over all its passes; tests shorten it.
+extern std::atomic<std::chrono::milliseconds> DialectRuleTimeLimit;
 
 // Replaces Dest and count of the rule (driver, Source) in place, else appends a new rule.
 // The pattern is compiled first: ERegExpr for an empty or invalid one, and no change.
@@ -53,8 +56,10 @@ struct TDialectRow {
   std::string Source, Dest;
 };
 // Replaces the rules that origin registered from its table before by rows (count 1 each,
-// AddDialectRule's rules otherwise). Every pattern is compiled first; the first empty or
-// invalid one raises ERegExpr naming its row of table (1-based) and changes nothing.
+// AddDialectRule's rules otherwise): a rule keeps its place, a changed row takes the place
+// of a rule no row repeats, and rules of rows gone from the table are dropped. Every pattern is
+// compiled first; the first empty or invalid one raises ERegExpr naming its row of table (1-based)
+// and changes nothing.
 void ReplaceTableDialectRules(TODBCDrvType driver, const void* origin, std::string_view table,
                               const std::vector<TDialectRow>& rows);
 
@@ -67,8 +72,9 @@ void ReplaceTableDialectRules(TODBCDrvType driver, const void* origin, std::stri
 // Runs Count replacement passes (none when Count <= 0) of Pattern over SQL: caseless, "."
 // matches line breaks, "$" only at the very end, "\w" ASCII only. With substitute on, "$n"
 // (one digit) in Replacement inserts group n of the match. Throws ERegExpr for an invalid or
-// empty pattern, when a match exceeds the engine's limits and when the passes grow the text
-// past kMaxDialectGrowth (a pattern that matches the empty text inserts at every position).
+// empty pattern, when a match exceeds the engine's limits, when the passes take longer than
+// DialectRuleTimeLimit and when the passes grow the text past kMaxDialectGrowth (a pattern that
+// matches the empty text inserts at every position).
 inline constexpr std::size_t kMaxDialectGrowth = 1024 * 1024;
 [[nodiscard]] std::string ApplyDialectRule(std::string_view Pattern, std::string_view SQL,
                                            std::string_view Replacement, std::int32_t Count,

@@ -166,7 +166,8 @@ void TODBCCursor::Next() {
     return;
   }
   Check(rc, SQL_HANDLE_STMT, handle_);
-  if (rc == SQL_SUCCESS_WITH_INFO && HasTruncation(handle_))
+  // A value longer than its bound buffer: only the cut columns of this row take the slow path.
+  if (rc == SQL_SUCCESS_WITH_INFO && HasTruncation(handle_) && !ReadTruncated())
     RaiseODBCError(SQL_HANDLE_STMT, handle_, rc);
   FetchBlobs();
   ++recordCount_;
@@ -189,19 +190,24 @@ void TODBCCursor::FetchBlobs() {
 }
 
 void TODBCCursor::ReadColumn(TODBCColumn& column, int number) {
-  const auto n = static_cast<SQLUSMALLINT>(number);
-  const SQLSMALLINT cType = column.CType;
-  const std::size_t terminator = TerminatorBytes(cType);
+  std::vector<std::uint8_t> bytes;
   column.SetDataLength(0);
   column.StrLen_Or_Ind = kNullData;
+  if (ReadValue(number, column.CType, bytes)) column.SetFetched(std::move(bytes), 2);
+}
+
+bool TODBCCursor::ReadValue(int number, SQLSMALLINT cType, std::vector<std::uint8_t>& bytes) {
+  const auto n = static_cast<SQLUSMALLINT>(number);
+  const std::size_t terminator = TerminatorBytes(cType);
+  bytes.clear();
   SQLLEN length = 0;
   std::uint8_t probe[2] = {};
   const SQLRETURN rc = ODBC().SQLGetData(handle_, n, cType, probe, 0, &length);
-  if (rc == SQL_NO_DATA) return;
+  if (rc == SQL_NO_DATA) return false;
   Check(rc, SQL_HANDLE_STMT, handle_);
-  if (length == SQL_NULL_DATA) return;
+  if (length == SQL_NULL_DATA) return false;
   if (length >= 0) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length) + 2, 0);
+    bytes.assign(static_cast<std::size_t>(length) + 2, 0);
     if (length > 0) {
       SQLLEN read = 0;
       Check(ODBC().SQLGetData(handle_, n, cType, bytes.data(), static_cast<SQLLEN>(bytes.size()),
@@ -209,11 +215,9 @@ void TODBCCursor::ReadColumn(TODBCColumn& column, int number) {
             SQL_HANDLE_STMT, handle_);
     }
     bytes.resize(static_cast<std::size_t>(length));
-    column.SetFetched(std::move(bytes), 2);
-    return;
+    return true;
   }
   // SQL_NO_TOTAL: read pieces until the driver says the value is complete.
-  std::vector<std::uint8_t> bytes;
   std::vector<std::uint8_t> piece(static_cast<std::size_t>(kPieceBytes));
   for (;;) {
     SQLLEN pieceLength = 0;
@@ -229,7 +233,41 @@ void TODBCCursor::ReadColumn(TODBCColumn& column, int number) {
     bytes.insert(bytes.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got));
     if (!more) break;
   }
-  column.SetFetched(std::move(bytes), 2);
+  return true;
+}
+
+bool TODBCCursor::ReadTruncated() {
+  bool found = false;
+  for (int n = 1; n <= columnCount_; ++n) {
+    TODBCColumn& column = columns_[n];
+    const std::size_t terminator = TerminatorBytes(column.CType);
+    if (terminator == 0 || column.StrLen_Or_Ind == SQL_NULL_DATA ||
+        std::find(blobColumns_.begin(), blobColumns_.end(), n) != blobColumns_.end()) {
+      continue;
+    }
+    const auto room =
+        static_cast<std::int64_t>(column.DataLength()) - static_cast<std::int64_t>(terminator);
+    if (column.StrLen_Or_Ind != SQL_NO_TOTAL && column.StrLen_Or_Ind <= room) continue;
+    found = true;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadValue(n, column.CType, bytes)) {
+      column.StrLen_Or_Ind = kNullData;
+      continue;
+    }
+    // Grown with room to spare, so that the next rows of similar length fit the bound buffer.
+    const std::size_t needed = bytes.size() + terminator;
+    const std::size_t grown = std::max(needed, static_cast<std::size_t>(column.DataLength()) * 2);
+    if (grown > static_cast<std::size_t>(INT32_MAX))
+      throw EDatabaseError("Value too long in column " + column.Name());
+    column.SetDataLength(static_cast<std::int32_t>(grown));
+    std::copy(bytes.begin(), bytes.end(), column.Data());
+    std::fill(column.Data() + bytes.size(), column.Data() + grown, std::uint8_t{0});
+    column.StrLen_Or_Ind = static_cast<std::int64_t>(bytes.size());
+    Check(ODBC().SQLBindCol(handle_, static_cast<SQLUSMALLINT>(n), column.CType, column.Data(),
+                            column.DataLength(), reinterpret_cast<SQLLEN*>(&column.StrLen_Or_Ind)),
+          SQL_HANDLE_STMT, handle_);
+  }
+  return found;
 }
 
 }  // namespace imp

@@ -6,7 +6,9 @@
 
 #include "dac/ODBCBcdField.h"
 #include "dac/ODBCUtils.h"
+#include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/StrUtils.h"
 
 namespace imp {
 namespace {
@@ -231,7 +233,16 @@ bool TODBCCustomDataSet::FetchRow() {
       case TValueKind::Integer: row_[i] = Variant(static_cast<int>(column.AsInteger())); break;
       case TValueKind::LargeInt: row_[i] = Variant(column.AsLargeInt()); break;
       case TValueKind::Float: row_[i] = Variant(column.AsFloat()); break;
-      case TValueKind::Bcd: row_[i] = Variant(BcdToStr(column.AsBcd(), '.')); break;
+      case TValueKind::Bcd: {
+        // PostgreSQL's NaN has no decimal form: it reads as NULL.
+        std::string_view text;
+        if (column.CharView(text) && AsciiSameText(Trim(text), "NaN")) {
+          row_[i] = Variant::Null();
+          break;
+        }
+        row_[i] = Variant(BcdToStr(column.AsBcd(), '.'));
+        break;
+      }
       case TValueKind::Boolean: row_[i] = Variant(column.AsBoolean()); break;
       case TValueKind::Date: row_[i] = Variant::FromDate(DateOf(column.AsDateTime())); break;
       case TValueKind::Time: row_[i] = Variant::FromDate(TimeOf(column.AsDateTime())); break;

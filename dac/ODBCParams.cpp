@@ -40,11 +40,7 @@ void TODBCParam::AssignODBCParam(const TODBCParam& source) {
     StrLen_Or_Ind = source.StrLen_Or_Ind;
     IsAutoInc = source.IsAutoInc;
   }
-  if (source.IsNull()) {
-    Clear();
-  } else {
-    SetAsVariant(source.AsVariant());
-  }
+  AssignValue(source);
 }
 
 TODBCParam& TODBCParams::Add(std::string name, TParamType paramType) {
@@ -107,7 +103,7 @@ void TODBCParams::AssignValues(const TODBCParams& source) {
     if (from == nullptr && p->Name().starts_with("OLD_")) {
       from = source.FindParam(std::string_view(p->Name()).substr(4));
     }
-    if (from != nullptr) p->SetAsVariant(from->AsVariant());
+    if (from != nullptr) p->AssignValue(*from);
   }
 }
 

@@ -108,6 +108,21 @@ void TODBCSQLVAR::SetFetched(std::vector<std::uint8_t> bytes, std::size_t termin
   data_.resize(data_.size() + terminatorBytes, 0);
 }
 
+void TODBCSQLVAR::AssignValue(const TODBCSQLVAR& source) {
+  if (source.IsNull()) {
+    Clear();
+  } else if (source.SQLType == SQLType || (SQLType == 0 && source.IsNumericText())) {
+    SQLType = source.SQLType;
+    data_ = source.data_;
+    dataLength_ = source.dataLength_;
+    CType = source.CType;
+    StrLen_Or_Ind = source.StrLen_Or_Ind;
+    Modified = true;
+  } else {
+    SetAsVariant(source.AsVariant());
+  }
+}
+
 void TODBCSQLVAR::Clear() {
   CType = DefaultCType(SQLType);
   StrLen_Or_Ind = kNullData;

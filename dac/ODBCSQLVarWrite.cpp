@@ -8,10 +8,34 @@
 #include "dac/ODBCValues.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/StrUtils.h"
 
 namespace imp {
-namespace {}  // namespace
+namespace {
+
+// A date or time text in the process formats or in ISO form (yyyy-mm-dd hh:nn:ss);
+// false when it reads in neither.
+bool ReadDateText(std::string_view given, std::int16_t sqlType, TDateTime& out) {
+  // ISO's "T" between date and time reads as a blank.
+  std::string text(given);
+  if (text.size() > 10 && text[4] == '-' && text[7] == '-' && (text[10] == 'T' || text[10] == 't'))
+    text[10] = ' ';
+  TFormatSettings iso = FormatSettings();
+  iso.ShortDateFormat = "yyyy-mm-dd";
+  iso.DateSeparator = '-';
+  iso.TimeSeparator = ':';
+  iso.DecimalSeparator = '.';
+  const TFormatSettings* const settings[] = {&FormatSettings(), &iso};
+  for (const TFormatSettings* fs : settings) {
+    if (sqlType == SQL_TYPE_TIME && TryStrToTime(text, out, *fs)) return true;
+    if (sqlType == SQL_TYPE_DATE ? TryStrToDate(text, out, *fs) : TryStrToDateTime(text, out, *fs))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 template <typename T>
 void TODBCSQLVAR::StoreValue(const T& value, std::int16_t cType, std::int16_t defaultSQLType) {
@@ -160,8 +184,14 @@ void TODBCSQLVAR::SetAsString(std::string_view value) {
     case SQL_TYPE_DATE:
     case SQL_TYPE_TIME:
     case SQL_TYPE_TIMESTAMP: {
+      // An empty text is NULL; a text that is no date is refused, never stored as day 0.
+      if (Trim(value).empty()) {
+        Modified = true;
+        return;
+      }
       TDateTime date = 0;
-      if (!TryStrToDate(value, date)) date = 0;
+      if (!ReadDateText(Trim(value), SQLType, date))
+        throw EDatabaseError("Invalid data conversion");
       return SetAsDateTime(date);
     }
     // psqlODBC describes text parameters as long text; an empty one goes as a zero-length

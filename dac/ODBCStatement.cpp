@@ -37,8 +37,20 @@ void TODBCCustomStatement::SetSQL(std::string_view sql) {
   sql_ = std::string(sql);
   sqlChanged_ = true;
   Close();
-  if (prepared_) UnPrepare();
+  if (prepared_) UnPrepareForNewSQL();
   prepared_ = false;
+}
+
+void TODBCCustomStatement::UnPrepareForNewSQL() {
+  TODBCParams held(this);
+  held.TakeItems(params_);
+  try {
+    UnPrepare();
+  } catch (...) {
+    params_.TakeItems(held);
+    throw;
+  }
+  params_.TakeItems(held);
 }
 
 TODBCParams& TODBCCustomStatement::Params() {
@@ -93,7 +105,7 @@ void TODBCCustomStatement::SetPrepared(bool value) {
 }
 
 void TODBCCustomStatement::ProcessSQL() {
-  if (prepared_) UnPrepare();
+  if (prepared_) UnPrepareForNewSQL();
   Close();
   if (ParamCheck) {
     TODBCParams fresh(this);
@@ -180,7 +192,11 @@ void TODBCCustomStatement::DescribeParams() {
     AdjustDriverSQLType(driver, sqlType, columnSize);
     // A value set before the description is kept, converted to the described type.
     const bool hadValue = !param.IsNull();
-    const Variant held = hadValue ? param.AsVariant() : Variant();
+    // Numeric text stays text for a numeric type: a Double would cut its digits.
+    const bool exact = param.IsNumericText() && (sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL);
+    const Variant held = !hadValue ? Variant()
+                         : exact   ? Variant(param.AsString())
+                                   : param.AsVariant();
     param.SetDataType(SQLTypeToFieldType(sqlType, columnSize));
     param.ColumnSize = columnSize;
     param.DecimalDigits = digits;
@@ -199,11 +215,7 @@ void TODBCCustomStatement::ShareRepeatedParams() {
       TODBCParam& later = params_[j];
       if (!AsciiSameText(first.Name(), later.Name())) continue;
       if (first.IsNull() && first.DataType() != ftUnknown) later.SetDataType(first.DataType());
-      if (first.IsNull()) {
-        later.Clear();
-      } else {
-        later.SetAsVariant(first.AsVariant());
-      }
+      later.AssignValue(first);
     }
   }
 }

@@ -58,7 +58,7 @@ class TODBCCursor : public TComponent {
   // Describes and binds the result columns of the statement handle.
   void Init(void* statementHandle);
   void Open();
-  // EDatabaseError on a closed cursor; EODBCError on a failed or truncated fetch.
+  // EDatabaseError on a closed cursor; EODBCError on a failed fetch.
   void Next();
   void Close();
   void Clear();
@@ -81,6 +81,11 @@ class TODBCCursor : public TComponent {
   void BindColumns();
   void FetchBlobs();
   void ReadColumn(TODBCColumn& column, int number);
+  // The whole value of a column through SQLGetData; false for NULL.
+  bool ReadValue(int number, std::int16_t cType, std::vector<std::uint8_t>& bytes);
+  // Rereads the bound character columns the fetch cut, in a buffer grown to hold them and
+  // bound for the next rows; false when no bound column was cut.
+  bool ReadTruncated();
   void ResetDriver() { driverKnown_ = false; }
 
   TODBCCustomStatement* statement_;
@@ -143,6 +148,8 @@ class TODBCCustomStatement : public TComponent, public TODBCDriverSource {
 
  private:
   void ProcessSQL();
+  // Unprepares for a new SQL text; the parameters keep their values for the text's new ones.
+  void UnPrepareForNewSQL();
   void DescribeParams();
   void BindParams();
   void PutBlobData();

@@ -73,6 +73,10 @@ class TODBCSQLVAR {
   // A value read by the cursor: the bytes plus zeroed terminator room; DataLength and the
   // indicator become the byte count.
   void SetFetched(std::vector<std::uint8_t> bytes, std::size_t terminatorBytes);
+  // The value of another holder: its exact bytes when both have the same SQL type or this
+  // one has none and the source holds numeric text (every digit kept), else through its
+  // Variant; a null source clears.
+  void AssignValue(const TODBCSQLVAR& source);
 
   // Readers: a null holder gives 0, '', Null or an empty array; a C type the reader does
   // not accept raises EDatabaseError "Invalid data conversion".

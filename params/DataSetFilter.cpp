@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "common/MessageUi.h"
-#include "rtl/AsciiCase.h"
+#include "rtl/SearchFold.h"
 #include "rtl/StrUtils.h"
 #include "rtl/StringList.h"
 #include "rtl/data/DataSet.h"
@@ -113,11 +113,11 @@ void TDataSetFilter::TimerTimer() {
   const std::string text = FFilterEdit->text().toStdString();
   std::string items_text;
   for (const std::string& word : SearchItems_) items_text += word + "\n";
-  if (AsciiUpper(text) == items_text) return;
+  if (SearchFold(text) == items_text) return;
 
   TStringList words;
   words.SetDelimiter(' ');
-  words.SetDelimitedText(AsciiUpper(Trim(text)));
+  words.SetDelimitedText(SearchFold(Trim(text)));
   while (words.Count() > kMaxWords) words.Delete(words.Count() - 1);
   SearchItems_.clear();
   for (int i = 0; i < words.Count(); ++i) SearchItems_.push_back(words[i]);
@@ -156,7 +156,7 @@ void TDataSetFilter::FilterRecord(TDataSet* data_set, bool& accept) {
   for (int i = 0; i < data_set->FieldCount(); ++i) {
     const TField* field = data_set->Fields()[i];
     if (!FSearchIDs && (!field->Visible || field->DataType() == ftLargeint)) continue;
-    const std::string value = AsciiUpper(field->AsString());
+    const std::string value = SearchFold(field->AsString());
     for (std::size_t w = 0; w < n; ++w) {
       if (found[w] || value.find(SearchItems_[w]) == std::string::npos) continue;
       found[w] = true;

@@ -9,8 +9,8 @@
 #include "dac/DACComponentsQuery.h"
 #include "dac/DACTransaction.h"
 #include "dac/ZULMemTable.h"
-#include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/SearchFold.h"
 #include "rtl/StrUtils.h"
 #include "rtl/data/DataSource.h"
 #include "script/ZULDACQuery.h"
@@ -265,7 +265,7 @@ void TZULDACDBLookupComboBox::ProcessSearchKey(QChar key) {
 bool TZULDACDBLookupComboBox::SearchForText(const std::string& text) {
   TDataSet* const list = ListDataSet();
   if (list == nullptr || !list->Active()) return false;
-  const std::string wanted = AsciiLower(text);
+  const std::string wanted = SearchFold(text);
   std::vector<TField*> fields;
   for (const std::string& name : SplitFieldNames(ListField()))
     if (TField* field = list->FindField(name); field != nullptr) fields.push_back(field);
@@ -274,7 +274,7 @@ bool TZULDACDBLookupComboBox::SearchForText(const std::string& text) {
   try {
     for (list->First(); !list->Eof(); list->Next()) {
       for (const TField* field : fields) {
-        if (AsciiLower(field->AsString()).find(wanted) != std::string::npos) {
+        if (SearchFold(field->AsString()).find(wanted) != std::string::npos) {
           list->EnableControls();
           return true;
         }

@@ -4,8 +4,8 @@
 
 #include "dac/DACComponents.h"
 #include "dac/ZULMemTable.h"
-#include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/SearchFold.h"
 #include "rtl/StrUtils.h"
 #include "rtl/data/DataSet.h"
 
@@ -248,7 +248,7 @@ void TZULTreeView::AddChildren(const TRecInfo& item, TZULTreeNode* node) {
 }
 
 void TZULTreeView::Filter(const std::string& FilterString) {
-  const std::string filter = AsciiUpper(Trim(FilterString));
+  const std::string filter = SearchFold(Trim(FilterString));
   BeginUpdate();
   FilterSiblings(invisibleRootItem(), filter);
   collapseAll();
@@ -262,7 +262,7 @@ bool TZULTreeView::FilterSiblings(QTreeWidgetItem* parent, const std::string& fi
     QTreeWidgetItem* const node = parent->child(i);
     node->setHidden(true);
     const TZULTreeNode* data = GetNode(node);
-    const std::string caption = AsciiUpper(data != nullptr ? data->Caption() : std::string());
+    const std::string caption = SearchFold(data != nullptr ? data->Caption() : std::string());
     if (node->childCount() > 0) {
       node->setHidden(caption.find(filter) == std::string::npos);
       node->setHidden(!FilterSiblings(node, filter));

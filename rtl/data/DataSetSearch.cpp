@@ -1,8 +1,8 @@
 // TDataSet: bookmarks, Locate and Lookup, calculated and lookup fields.
 #include <utility>
 
-#include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/SearchFold.h"
 #include "rtl/data/DataSet.h"
 
 namespace imp {
@@ -68,8 +68,8 @@ bool TDataSet::RecordMatches(const TRecordBuffer& buffer, const std::vector<TFie
       std::string text = TrimRight(value.AsString());
       std::string wanted = TrimRight(key.AsString());
       if (options & loCaseInsensitive) {
-        text = AsciiUpper(text);
-        wanted = AsciiUpper(wanted);
+        text = SearchFold(text);
+        wanted = SearchFold(wanted);
       }
       const bool match = (options & loPartialKey) ? text.starts_with(wanted) : text == wanted;
       if (!match) return false;

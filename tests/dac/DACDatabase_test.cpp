@@ -168,6 +168,63 @@ TEST(DACDatabase, BadRuleRowFailsTheConnectUntilTheRowIsFixed) {
   EXPECT_EQ(CountRules("imp_badrule_alias"), 0);
 }
 
+// A reconnect keeps each table rule's place among the built-in ones, so a statement is
+// rewritten alike after every connect; a changed row takes its old place.
+TEST(DACDatabase, TableRulesKeepTheirPlaceOverAReconnect) {
+  IMP_REQUIRE_PG(pg);
+  const TScratchDatabase scratch(pg, "imp_dacdb_order");
+  {
+    testenv::PgAddress plain = pg;  // a bare connection registers no rules
+    plain.database = scratch.Name();
+    const auto setup = pgtest::PgConnect(plain);
+    RunSQL(*setup, "create table SYS_SQLTRANSFORMATION (pattern varchar(80), dest varchar(80))");
+    RunSQL(*setup, "insert into SYS_SQLTRANSFORMATION values ('pg_ts_parser', '(select 1 as x)')");
+    RunSQL(*setup, "insert into SYS_SQLTRANSFORMATION values ('imp_order_a', 'imp_order_b')");
+  }
+  const bool builtInFirst = CountRules(R"re((rdb\$database))re") == 1;
+  const auto place = [](std::string_view source) {
+    const SQLTransfItems rules = DialectRules();
+    return std::find_if(rules.begin(), rules.end(),
+                        [&](const SQLTransfItem& r) {
+                          return r.driver == drvtPostgreSQL && r.Source == source;
+                        }) -
+           rules.begin();
+  };
+  const auto rewrite = [](TDACDatabase& db) {
+    TODBCStatement statement;
+    statement.SetConnection(&db);
+    statement.SetSQL("select 1 from rdb$database");
+    statement.Prepare();
+    return statement.ProcessedSQL();
+  };
+  TPgDatabase db(pg);
+  db->DatabaseName = scratch.Name();
+  db->Open();
+  const std::string first = rewrite(*db);
+  if (!builtInFirst) {
+    EXPECT_EQ(first, "select 1 from pg_ts_parser");
+  }
+  const auto placeA = place("imp_order_a");
+  db->Close();
+  db->Open();
+  EXPECT_EQ(rewrite(*db), first);
+  EXPECT_EQ(place("imp_order_a"), placeA);
+
+  RunSQL(*db,
+         "update SYS_SQLTRANSFORMATION set pattern = 'imp_order_c' where pattern = 'imp_order_a'");
+  db->Close();
+  db->Open();
+  EXPECT_EQ(place("imp_order_c"), placeA);
+  EXPECT_EQ(CountRules("imp_order_a"), 0);
+
+  // The rules leave with the rows, so that no later test sees them.
+  RunSQL(*db, "delete from SYS_SQLTRANSFORMATION");
+  db->Close();
+  db->Open();
+  EXPECT_EQ(CountRules("pg_ts_parser"), 0);
+  EXPECT_EQ(CountRules("imp_order_c"), 0);
+}
+
 TEST(DACDatabase, FieldListsComeFromTheCatalogWithTheirKeys) {
   IMP_REQUIRE_PG(pg);
   TPgDatabase db(pg);

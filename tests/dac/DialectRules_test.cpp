@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "dac/ParamMarkers.h"
@@ -267,6 +268,32 @@ TEST(DialectRules, RejectedPatternsAndRunawayMatchesRaise) {
       EXPECT_STREQ(e.ClassName(), "ERegExpr");
     }
   }
+}
+
+// Every start position backtracks heavily but within the match limit: the pass as a whole
+// stops at its time limit with an error naming the rule.
+TEST(DialectRules, SlowPassStopsAtItsTimeLimit) {
+  struct TLimit {
+    std::chrono::milliseconds saved = DialectRuleTimeLimit.load();
+    TLimit() { DialectRuleTimeLimit = std::chrono::milliseconds(200); }
+    ~TLimit() { DialectRuleTimeLimit = saved; }
+  } limit;
+  std::string sql = "select";
+  for (int i = 0; i < 12; ++i) sql += " " + std::string(60, 'a');
+  sql += "!";
+  const auto started = std::chrono::steady_clock::now();
+  try {
+    (void)ApplyDialectRule(R"(\w*\w*\w*\w*\w*!)", sql, "x", 1, true);
+    ADD_FAILURE() << "nothing raised";
+  } catch (const ERegExpr& e) {
+    EXPECT_STREQ(e.what(),
+                 "Dialect rule \"\\w*\\w*\\w*\\w*\\w*!\" took longer than 200 ms on a "
+                 "statement of 739 characters");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  // Quick rules are untouched by the limit, the wrapped pattern keeps its groups.
+  EXPECT_EQ(ApplyDialectRule("(a)(b)", "xaby", "$2$1", 1, true), "xbay");
+  EXPECT_EQ(ApplyDialectRule("'now'|CURRENT_DATE", "a 'now' current_date", "T", 1, true), "a T T");
 }
 
 TEST(DialectRules, BadPatternIsRefusedAtRegistrationAndLaterPreparesWork) {

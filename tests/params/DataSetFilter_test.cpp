@@ -85,6 +85,22 @@ TEST(DataSetFilter, ShowsTheRowsHoldingEveryWordAnywhere) {
   EXPECT_FALSE(table->Filtered());
 }
 
+TEST(DataSetFilter, AccentedWordsMatchInAnyCase) {
+  auto table = Products();
+  table->Last();
+  table->Edit();
+  table->FieldByName("TEXT")->SetAsString("DOCE DE MAÇÃ");
+  table->Post();
+  QLineEdit edit;
+  TDataSetFilter filter;
+  filter.SetDataSet(table.get());
+  filter.SetFilterEdit(&edit);
+  filter.SetActive(true);
+  Search(filter, edit, "maçã doce");
+  EXPECT_EQ(Codes(*table), (std::vector<std::string>{"E5"}));
+  EXPECT_EQ(filter.SearchItems(), (std::vector<std::string>{"MAÇÃ", "DOCE"}));
+}
+
 TEST(DataSetFilter, KeepsAtMostFourWordsUpperCased) {
   auto table = Products();
   QLineEdit edit;

@@ -140,6 +140,23 @@ TEST_F(TPgCombo, CopiesItsQueryIntoTheInMemoryTable) {
   Exec(*db, "drop table lookup_fruit");
 }
 
+TEST_F(TPgCombo, SearchIgnoresTheCaseOfAccentedLetters) {
+  IMP_REQUIRE_PG(pg);
+  pgtest::TPgDatabase db(pg);
+  db->Open();
+  THost host;
+  auto* combo = host.Add(new TZULDACDBLookupComboBox());
+  combo->SetKeyField("code");
+  combo->SetListField("text");
+  combo->SetLookupSQL(
+      "select * from (values (1, 'LIMÃO'), (2, 'CORAÇÃO DE BOI')) t(code, text) order by code");
+  combo->ActivateLookup(&*db);
+  ASSERT_TRUE(combo->Active());
+  EXPECT_TRUE(combo->SearchForText("coração"));
+  EXPECT_EQ(combo->ListDataSet()->FieldByName("code")->AsInteger(), 2);
+  EXPECT_FALSE(combo->SearchForText("coracao"));
+}
+
 TEST_F(TPgCombo, RunsOnTheDatabaseOfTheEditedQuery) {
   IMP_REQUIRE_PG(pg);
   pgtest::TPgDatabase db(pg);

@@ -128,6 +128,18 @@ TEST(ZULTreeView, FilterShowsMatchingParentsWithTheirLeavesAndKeepsTopLeaves) {
             "Deep[Middle[has xy inside,plain]],Lonely leaf,Other[nothing],XYZ group[first,second]");
 }
 
+TEST(ZULTreeView, FilterIgnoresTheCaseOfAccentedLetters) {
+  auto table = TreeTable({{"1", nullptr, "Frutas"},
+                          {"2", "1", "LIMÃO"},
+                          {"3", "1", "Maçã"},
+                          {"4", nullptr, "Carnes"},
+                          {"5", "4", "CORAÇÃO"}});
+  TZULTreeView tree;
+  Load(tree, *table);
+  tree.Filter("coração");
+  EXPECT_EQ(Shape(tree.RootNode()), "Carnes[CORAÇÃO],-Frutas[-LIMÃO,-Maçã]");
+}
+
 class TCheckTree : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/VectorDataSet.h"
 #include "rtl/Exception.h"
 #include "rtl/data/DataSet.h"
 #include "rtl/data/FieldTypes.h"
+#include "tests/support/VectorDataSet.h"
 
 namespace imp {
 namespace {
@@ -50,6 +50,19 @@ TEST(DataSetSearch, LocateMatchesByTheTypeOfEachKey) {
     EXPECT_EQ(data->Locate(c.fields, c.keys, c.options), c.found_id != 0);
     EXPECT_EQ(Id(*data), c.found_id != 0 ? c.found_id : before);
   }
+}
+
+TEST(DataSetSearch, CaseInsensitiveKeysFoldAccentedLetters) {
+  auto data = MakeFruits();
+  data->AddRow({4, "CORAÇÃO", 3.0});
+  data->AddRow({5, "maçã verde", 4.0});
+  data->Open();
+  EXPECT_TRUE(data->Locate("NAME", Variant("coração"), loCaseInsensitive));
+  EXPECT_EQ(Id(*data), 4);
+  EXPECT_TRUE(data->Locate("NAME", Variant("MAÇÃ"), loCaseInsensitive | loPartialKey));
+  EXPECT_EQ(Id(*data), 5);
+  EXPECT_FALSE(data->Locate("NAME", Variant("coracao"), loCaseInsensitive));  // accents count
+  EXPECT_FALSE(data->Locate("NAME", Variant("coração"), 0));
 }
 
 TEST(DataSetSearch, LocateScrollsOnlyWhenItFinds) {

@@ -1,0 +1,85 @@
+// Values longer than the size the driver describes for their column, read against the private
+// PostgreSQL cluster through a declare/fetch cursor as the export opens it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dac/ODBCQuery.h"
+#include "tests/dac/PgSupport.h"
+
+namespace imp {
+namespace {
+
+std::unique_ptr<TODBCConnection> PgCursorConnect(const testenv::PgAddress& pg) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  auto connection = std::make_unique<TODBCConnection>();
+  connection->LoginPrompt = false;
+  std::vector<std::string> params = pgtest::PgParams(pg);
+  params.push_back("UseDeclareFetch=1");
+  params.push_back("Fetch=1000");
+  connection->SetParams(params);
+  connection->Open();
+  return connection;
+}
+
+// Every row and every character of values past the described size: numeric without
+// precision, varchar without length and json, in cached and forward-only data sets.
+TEST(ODBCFetchLong, ValuesPastTheDescribedSizeReadWhole) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgCursorConnect(pg);
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "forward only" : "cached");
+    TODBCQuery query;
+    query.SetConnection(connection.get());
+    query.SetUniDirectional(forward);
+    query.SetSQL(
+        "select g, cast(repeat('9', g) as numeric) as n, "
+        "cast(repeat('\u00e7', g * 30) as varchar) as v, "
+        "cast('\"' || repeat('x', g * 30) || '\"' as json) as j "
+        "from generate_series(1, 40) g order by g");
+    query.Open();
+    int rows = 0;
+    for (; !query.Eof(); query.Next()) {
+      const int g = query.FieldByName("g")->AsInteger();
+      ++rows;
+      EXPECT_EQ(query.FieldByName("n")->AsString(), std::string(g, '9')) << g;
+      std::string text;
+      for (int i = 0; i < g * 30; ++i) text += "\xC3\xA7";
+      EXPECT_EQ(query.FieldByName("v")->AsString(), text) << g;
+      EXPECT_EQ(query.FieldByName("j")->AsString(), "\"" + std::string(g * 30, 'x') + "\"") << g;
+    }
+    EXPECT_EQ(rows, 40);
+  }
+}
+
+TEST(ODBCFetchLong, ShortValueAfterALongOneReadsAsItself) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgCursorConnect(pg);
+  TODBCQuery query;
+  query.SetConnection(connection.get());
+  query.SetSQL(
+      "select cast(v as varchar) as v from (values (1, repeat('a', 1100)), (2, 'b'), "
+      "(3, null), (4, repeat('c', 3000))) t(k, v) order by k");
+  query.Open();
+  std::vector<std::string> seen;
+  for (; !query.Eof(); query.Next()) seen.push_back(query.FieldByName("v")->AsString());
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{std::string(1100, 'a'), "b", "", std::string(3000, 'c')}));
+}
+
+// PostgreSQL's NaN has no decimal form: it reads as NULL instead of failing the open.
+TEST(ODBCFetchLong, NumericNaNReadsAsNull) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgCursorConnect(pg);
+  TODBCQuery query;
+  query.SetConnection(connection.get());
+  query.SetSQL(
+      "select cast(v as numeric) as n from (values (1, 'NaN'), (2, '1.5')) t(k, v) order by k");
+  query.Open();
+  EXPECT_TRUE(query.FieldByName("n")->IsNull());
+  query.Next();
+  EXPECT_EQ(query.FieldByName("n")->AsString(), "1.5");
+}
+
+}  // namespace
+}  // namespace imp

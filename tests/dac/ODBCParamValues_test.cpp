@@ -1,0 +1,174 @@
+// Parameter values on their way to the private PostgreSQL cluster: exact numerics through
+// repeated markers and copies, values kept over a new SQL text, dates given as text.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dac/ODBCQuery.h"
+#include "dac/ODBCStatement.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exception.h"
+#include "rtl/FormatSettings.h"
+#include "tests/dac/PgSupport.h"
+
+namespace imp {
+namespace {
+
+using pgtest::PgConnect;
+using pgtest::RunSQL;
+
+constexpr const char* kExact = "12345678901234.567891";
+
+// The second marker of a repeated name and a copied collection carry every digit.
+TEST(ODBCParamValues, NumericCopiesKeepEveryDigit) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  RunSQL(*connection, "create temporary table exact (n numeric(30,6))");
+  RunSQL(*connection, std::string("insert into exact values (") + kExact + ")");
+
+  TODBCQuery repeated;
+  repeated.SetConnection(connection.get());
+  repeated.SetSQL("select count(*) as c from exact where n = :n and n >= :n");
+  ASSERT_EQ(repeated.Params().Count(), 2);
+  repeated.Params()[0].SetAsString(kExact);
+  repeated.Open();
+  EXPECT_EQ(repeated.FieldByName("c")->AsInteger(), 1);
+
+  TODBCQuery copied;
+  copied.SetConnection(connection.get());
+  copied.SetSQL("select count(*) as c from exact where n = :n");
+  copied.Params()[0].SetAsString("1");
+  copied.SetParams(repeated.Params());
+  EXPECT_EQ(copied.Params()[0].AsString(), kExact);
+  copied.Open();
+  EXPECT_EQ(copied.FieldByName("c")->AsInteger(), 1);
+  copied.Close();
+
+  // Carried over a new SQL text and described again.
+  copied.SetSQL("select count(*) as c from exact where :n = n");
+  EXPECT_EQ(copied.Params()[0].AsString(), kExact);
+  copied.Open();
+  EXPECT_EQ(copied.FieldByName("c")->AsInteger(), 1);
+}
+
+// A repeated name gives every marker the first one's value, whatever its type.
+TEST(ODBCParamValues, RepeatedMarkersShareValuesOfEveryType) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  RunSQL(*connection,
+         "create temporary table kinds (s varchar(20), f double precision, n numeric(12,4), "
+         "d date, ts timestamp)");
+  RunSQL(*connection,
+         "insert into kinds values ('Olá', 2.75, 1234.5678, '2024-02-29', "
+         "'2024-02-29 13:45:10')");
+  struct Case {
+    const char* column;
+    std::function<void(TODBCParam&)> set;
+  };
+  const Case cases[] = {
+      {"s", [](TODBCParam& p) { p.SetAsString("Olá"); }},
+      {"f", [](TODBCParam& p) { p.SetAsFloat(2.75); }},
+      {"n", [](TODBCParam& p) { p.SetAsString("1234.5678"); }},
+      {"d", [](TODBCParam& p) { p.SetAsDate(EncodeDate(2024, 2, 29)); }},
+      {"ts",
+       [](TODBCParam& p) { p.SetAsDateTime(EncodeDate(2024, 2, 29) + EncodeTime(13, 45, 10, 0)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    TODBCQuery query;
+    query.SetConnection(connection.get());
+    query.SetSQL(std::string("select count(*) as c from kinds where ") + c.column + " = :v and " +
+                 c.column + " >= :V and " + c.column + " <= :v");
+    ASSERT_EQ(query.Params().Count(), 3);
+    c.set(query.Params()[0]);
+    query.Open();
+    EXPECT_EQ(query.FieldByName("c")->AsInteger(), 1);
+  }
+}
+
+TEST(ODBCParamValues, ValuesCarryOverANewSQLText) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  TODBCQuery query;
+  query.SetConnection(connection.get());
+  query.SetSQL("select cast(:x as integer) as v");
+  query.Params().ParamByName("x").SetAsInteger(41);
+  query.SetSQL("select cast(:x as integer) + 1 as v, cast(:y as integer) as w");
+  query.Open();
+  EXPECT_EQ(query.FieldByName("v")->AsInteger(), 42);
+  EXPECT_TRUE(query.FieldByName("w")->IsNull());
+  query.Close();
+
+  TODBCStatement statement;
+  statement.SetConnection(connection.get());
+  statement.SetSQL("select cast(:x as varchar) as v");
+  statement.Params().ParamByName("x").SetAsString("kept");
+  statement.SetSQL("select cast(:x as varchar) || '!' as v");
+  statement.Execute();
+  EXPECT_EQ(statement.Cursor().Columns().ColumnByName("v").AsString(), "kept!");
+}
+
+// Text on date and timestamp parameters: the short date format, ISO forms, empty as NULL,
+// anything else refused without storing a date.
+TEST(ODBCParamValues, DateTextReadsOrIsRefused) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  TFormatSettingsGuard guard;
+  FormatSettings().ShortDateFormat = "dd/mm/yyyy";
+  FormatSettings().DateSeparator = '/';
+  FormatSettings().TimeSeparator = ':';
+  RunSQL(*connection, "create temporary table dated (d date, ts timestamp)");
+  TODBCStatement insert;
+  insert.SetConnection(connection.get());
+  insert.SetSQL("insert into dated values (:d, :ts)");
+  TODBCParams& params = insert.Params();
+  ASSERT_EQ(params.ParamByName("d").SQLType, 91);
+  ASSERT_EQ(params.ParamByName("ts").SQLType, 93);
+
+  struct Case {
+    const char* d;
+    const char* ts;
+    TDateTime date, stamp;
+  };
+  const TDateTime day = EncodeDate(2024, 1, 15);
+  const TDateTime half = day + EncodeTime(10, 30, 0, 0);
+  for (const Case& c : {Case{"2024-01-15", "2024-01-15 10:30:00", day, half},
+                        Case{"15/01/2024", "15/01/2024 10:30:00", day, half},
+                        Case{" 2024-01-15 ", "2024-01-15T10:30:00", day, half},
+                        Case{"15/01/2024", "2024-01-15", day, day}}) {
+    SCOPED_TRACE(c.d);
+    params.ParamByName("d").SetAsString(c.d);
+    params.ParamByName("ts").SetAsString(c.ts);
+    EXPECT_EQ(params.ParamByName("d").AsDateTime(), c.date);
+    EXPECT_EQ(params.ParamByName("ts").AsDateTime(), c.stamp);
+  }
+
+  params.ParamByName("d").SetAsString("");
+  params.ParamByName("ts").SetAsString("");
+  EXPECT_TRUE(params.ParamByName("d").IsNull());
+  EXPECT_TRUE(params.ParamByName("ts").IsNull());
+  insert.Execute();
+  TODBCStatement count;
+  count.SetConnection(connection.get());
+  count.SetSQL("select count(*) as c from dated where d is null and ts is null");
+  count.Execute();
+  EXPECT_EQ(count.Cursor().Columns().ColumnByName("c").AsInteger(), 1);
+
+  for (const char* bad : {"15.01.2024", "tomorrow", "2024-13-45", "31/02/2024"}) {
+    SCOPED_TRACE(bad);
+    for (const char* name : {"d", "ts"}) {
+      TODBCParam& param = params.ParamByName(name);
+      param.SetAsDate(day);
+      try {
+        param.SetAsString(bad);
+        ADD_FAILURE() << "stored " << param.AsString();
+      } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Invalid data conversion");
+      }
+      EXPECT_TRUE(param.IsNull());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace imp
