@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "common/MessageUi.h"
+#include "common/ui/ElidedCaption.h"
 #include "dac/DACComponents.h"
 #include "dac/DACTransaction.h"
 #include "params/ParamLayout.h"

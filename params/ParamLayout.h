@@ -38,10 +38,6 @@ class TFrameShape : public QWidget {
   QColor pen_;
 };
 
-// Shows text on a label or check box, cut with an ellipsis where the control is too narrow
-// (the whole text then in its tool tip); follows later resizes.
-void SetElidedCaption(QWidget* control, const QString& text);
-
 // A panel with no bevel and its own background colour.
 QWidget* NewPanel(QWidget* parent, const QColor& color);
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include "common/ui/ElidedCaption.h"
 #include "params/ParamLayout.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"

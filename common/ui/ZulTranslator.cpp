@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "common/Dictionary.h"
+#include "common/ui/ElidedCaption.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 
@@ -131,6 +132,19 @@ std::vector<TZulTranslator::TProperty> TZulTranslator::ListTargetProperties(
                        TProperty::kString,
                        [tabs, page] { return tabs->tabText(tabs->indexOf(page)); },
                        [tabs, page](const QString& v) { tabs->setTabText(tabs->indexOf(page), v); },
+                       {},
+                       {},
+                       {}});
+        continue;
+      }
+      // An elided caption is translated whole; its tool tip follows the caption.
+      if (o->isWidgetType() && HasElidedCaption(o)) {
+        if (std::string_view(original) != "Caption") continue;
+        auto* control = static_cast<QWidget*>(o);
+        all.push_back({original,
+                       TProperty::kString,
+                       [control] { return ElidedCaptionText(control); },
+                       [control](const QString& v) { SetElidedCaption(control, v); },
                        {},
                        {},
                        {}});

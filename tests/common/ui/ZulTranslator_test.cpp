@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "common/Dictionary.h"
+#include "common/ui/ElidedCaption.h"
 #include "rtl/Exception.h"
 
 namespace imp {
@@ -95,6 +96,27 @@ TEST(ZulTranslator, DefaultSettingsTranslateCaptionsHintsAndColumns) {
   EXPECT_EQ(form.action->text(), "Exportar");
   EXPECT_EQ(form.action->toolTip(), "Escreva o nome");
   EXPECT_EQ(form.list->item(0)->text(), "Apples");  // Items is not selected by default
+}
+
+TEST(ZulTranslator, ElidedCaptionsAreTranslatedWholeAndCutAgain) {
+  const auto dictionary = MakeDictionary("own", true);
+  TForm form;
+  auto* narrow = new QLabel(&form.window);
+  narrow->resize(5, 20);
+  SetElidedCaption(narrow, "Type the name");
+  auto* wide = new QLabel(&form.window);
+  wide->resize(400, 20);
+  SetElidedCaption(wide, "Name");
+  ASSERT_NE(narrow->text(), "Type the name");
+  auto* translator = new TZulTranslator(&form.window);
+  translator->SetDictionary(dictionary.get());
+  translator->Loaded();
+  EXPECT_EQ(ElidedCaptionText(narrow), "Escreva o nome");
+  EXPECT_EQ(narrow->toolTip(), "Escreva o nome");
+  EXPECT_EQ(wide->text(), "Nome");
+  // A later resize cuts the translated text, never the original.
+  wide->resize(401, 20);
+  EXPECT_EQ(wide->text(), "Nome");
 }
 
 TEST(ZulTranslator, ExclusionWinsWhereverItStands) {
