@@ -7,6 +7,7 @@
 #include "dac/ODBCBcdField.h"
 #include "dac/ODBCUtils.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 
 namespace imp {
 namespace {
@@ -172,7 +173,7 @@ void TODBCCustomDataSet::InternalInitFieldDefs() {
       case ftMemo:
       case ftFmtMemo:
       case ftWideMemo: kind = TValueKind::Memo; break;
-      default: throw EDatabaseError("Unsupported data type " + column.Name());
+      default: throw CreateResFmt<EDatabaseError>("Unsupported data type %s", {column.Name()});
     }
     TFieldDef& def = FieldDefs().Add(name, type, DefSize(type, column), !column.Nullable);
     def.Precision = static_cast<int>(std::min<std::uint32_t>(column.ColumnSize, INT32_MAX));

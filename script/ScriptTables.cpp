@@ -9,6 +9,7 @@
 #include "dac/DACTransaction.h"
 #include "rtl/Clock.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 #include "rtl/StringList.h"
 #include "rtl/data/Field.h"
 #include "script/HostText.h"
@@ -104,7 +105,8 @@ std::int64_t TScript::GenID(std::string_view name, int increment) {
     } else {
       proc.ExecProc();
       const TODBCParam* after = ReturnValue(proc);
-      if (after == nullptr) throw EDatabaseError("Parameter 'RETURN_VALUE' not found");
+      if (after == nullptr)
+        throw CreateResFmt<EDatabaseError>("Parameter '%s' not found", {"RETURN_VALUE"});
       value = after->AsLargeInt();
     }
   }
