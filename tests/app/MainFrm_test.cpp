@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
@@ -21,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "common/Dictionary.h"
 #include "common/Settings.h"
+#include "common/ui/ZulTranslator.h"
 #include "export/ExportScriptInterface.h"
 #include "export/SQLList.h"
 #include "export/Shell.h"
@@ -131,6 +135,76 @@ TEST(MainFrm, ShowsTheFormWithCaptionAndForcedKindWithoutConnecting) {
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::CustomizeWindowHint));
   EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+}
+
+TEST(MainFrm, CarriesAnInactiveNativeDictionaryChainedToItsCreationHandler) {
+  const apptest::TAppSettings settings("");
+  TMainFrm window(qira::QiraProfile());
+  TZulDictionary* dictionary = DictionaryRegistry()->FindDictionary("Dictionary1");
+  ASSERT_NE(dictionary, nullptr);
+  EXPECT_EQ(dictionary->FileName(), "Dictionary1");
+  EXPECT_EQ(dictionary->Language(), "Native");
+  EXPECT_FALSE(dictionary->Active());
+  const auto* translator = Find<TZulTranslator>(window, "Translator");
+  EXPECT_EQ(translator->Dictionary(), dictionary);
+  EXPECT_EQ(translator->Settings(), QStringList({";Hint;0;", ";Caption;0;"}));
+  EXPECT_FALSE(translator->Translated());
+  // The dictionary keeps the window's own creation handler: the settings file beside the
+  // program.
+  ASSERT_TRUE(dictionary->FormOnCreate);
+  SettingsLocation().IniInExeFolder = false;
+  dictionary->FormOnCreate(dictionary);
+  EXPECT_TRUE(SettingsLocation().IniInExeFolder);
+}
+
+// The hidden pages' switches: the HTTP method shows the user and password or the query, the
+// encryption box enables its password, and the store buttons check all, none or the others.
+TEST(MainFrm, HiddenPageSwitchesFollowTheirControls) {
+  const apptest::TAppSettings settings("");
+  TMainFrm window(qira::QiraProfile());
+  const auto* page = Find<QWidget>(window, "TabHttp");
+  auto* method = Find<QGroupBox>(window, "HTTPMethod");
+  const QList<QRadioButton*> methods = method->findChildren<QRadioButton*>();
+  ASSERT_EQ(methods.size(), 2);
+  const auto shown = [&](const char* name) {
+    return Find<QWidget>(window, name)->isVisibleTo(page);
+  };
+  for (const int get : {1, 0}) {
+    SCOPED_TRACE(get);
+    methods[get]->click();  // the page is hidden: no mouse reaches it
+    EXPECT_EQ(shown("HTTPUsername"), get == 0);
+    EXPECT_EQ(shown("HTTPPassword"), get == 0);
+    EXPECT_EQ(shown("LabelPassword"), get == 0);
+    EXPECT_EQ(shown("HttpQuery"), get == 1);
+    EXPECT_EQ(Find<QLabel>(window, "LabelUsername")->text(), get ? "URL parameters" : "Username");
+  }
+
+  auto* encrypt = Find<QCheckBox>(window, "EncryptCheckBox");
+  for (const bool on : {true, false}) {
+    encrypt->setChecked(on);
+    EXPECT_EQ(Find<QLineEdit>(window, "EncPassword")->isEnabled(), on);
+    EXPECT_EQ(Find<QLabel>(window, "LabelEncPassword")->isEnabled(), on);
+  }
+
+  auto* stores = Find<QListWidget>(window, "StoreList");
+  for (const char* code : {"1", "2", "3"}) {
+    auto* item = new QListWidgetItem(code, stores);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+  stores->item(1)->setCheckState(Qt::Checked);
+  const auto checked = [&] {
+    std::string marks;
+    for (int i = 0; i < stores->count(); ++i)
+      marks += stores->item(i)->checkState() == Qt::Checked ? 'x' : '-';
+    return marks;
+  };
+  Find<QPushButton>(window, "SpeedButton3")->click();
+  EXPECT_EQ(checked(), "x-x");
+  Find<QPushButton>(window, "SpeedButton1")->click();
+  EXPECT_EQ(checked(), "xxx");
+  Find<QPushButton>(window, "SpeedButton2")->click();
+  EXPECT_EQ(checked(), "---");
 }
 
 TEST(MainFrm, ScriptListItemsCarryNameDescriptionAndSeparator) {
