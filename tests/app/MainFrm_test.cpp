@@ -205,6 +205,10 @@ TEST(MainFrm, HiddenPageSwitchesFollowTheirControls) {
   EXPECT_EQ(checked(), "xxx");
   Find<QPushButton>(window, "SpeedButton2")->click();
   EXPECT_EQ(checked(), "---");
+
+  // The destination's connection test keeps its answer to itself.
+  Find<QPushButton>(window, "BTN_TestDBDestino")->click();
+  EXPECT_TRUE(settings.ui.Messages.empty());
 }
 
 TEST(MainFrm, ScriptListItemsCarryNameDescriptionAndSeparator) {
@@ -434,8 +438,20 @@ TEST(MainFrm, ExportReadsTheSourceDatabaseTheWindowShowsNow) {
   window.show();
   ASSERT_NE(window.ExportScriptInterface(), nullptr);
 
-  // The user names the fixture database: the export tests, saves and reads that one.
+  // The user names the fixture database. Leaving the configuration page saves the settings,
+  // reconnects to it and reloads the store list.
   SetText(window, "Database", db.Name());
+  auto* stores = Find<QListWidget>(window, "StoreList");
+  new QListWidgetItem("stale", stores);
+  auto* pages = Find<QTabWidget>(window, "PageControl");
+  pages->setCurrentIndex(1);
+  pages->setCurrentIndex(0);
+  ASSERT_TRUE(settings.ui.Messages.empty()) << settings.ui.Messages[0].ExceptionMessage;
+  EXPECT_EQ(window.ExportScriptInterface()->database_SourceDB, db.Name());
+  EXPECT_EQ(settings.Read("DATABASE", "DATABASE"), db.Name());
+  EXPECT_TRUE(stores->findItems("stale", Qt::MatchExactly).isEmpty());
+
+  // The export tests, saves and reads that one.
   SetDate(window, "DataIni", 2024, 3, 1);
   SetDate(window, "DataFim", 2024, 3, 7);
   Click(window, "BTNExport");
@@ -443,6 +459,17 @@ TEST(MainFrm, ExportReadsTheSourceDatabaseTheWindowShowsNow) {
   ASSERT_TRUE(settings.ui.Messages.empty()) << settings.ui.Messages[0].ExceptionMessage;
   ExpectExportedFiles(output.Path());
   EXPECT_EQ(window.ExportScriptInterface()->database_SourceDB, db.Name());
+
+  // A one-day range moves on by one day after each export.
+  SetDate(window, "DataIni", 2024, 3, 1);
+  SetDate(window, "DataFim", 2024, 3, 1);
+  for (const int day : {2, 3}) {
+    SCOPED_TRACE(day);
+    Click(window, "BTNExport");
+    ASSERT_TRUE(settings.ui.Messages.empty()) << settings.ui.Messages[0].ExceptionMessage;
+    EXPECT_EQ(Date(window, "DataIni"), QDate(2024, 3, day));
+    EXPECT_EQ(Date(window, "DataFim"), QDate(2024, 3, day));
+  }
 }
 
 TEST(MainFrm, FailedExportShowsTheErrorAndKeepsTheDates) {
