@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
@@ -209,6 +211,34 @@ TEST(MainFrm, HiddenPageSwitchesFollowTheirControls) {
   // The destination's connection test keeps its answer to itself.
   Find<QPushButton>(window, "BTN_TestDBDestino")->click();
   EXPECT_TRUE(settings.ui.Messages.empty());
+}
+
+// The run-after browse buttons put the chosen file into their edit; a cancelled choice
+// leaves it.
+TEST(MainFrm, RunAfterBrowseButtonsFillTheirEdits) {
+  const apptest::TAppSettings settings("");
+  const testing::TTempDir dir;
+  const std::string program = dir.File("after.sh");
+  testing::WriteText(program, "#!/bin/sh\n");
+  TMainFrm window(qira::QiraProfile());
+  for (const char* name : {"ExecuteAfterScript", "ExecuteAfterFile"}) {
+    SCOPED_TRACE(name);
+    for (const bool accept : {false, true}) {
+      auto* timer = new QTimer(&window);
+      timer->setInterval(10);
+      QObject::connect(timer, &QTimer::timeout, [timer, accept, &program] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        timer->stop();
+        if (!accept) return dialog->reject();
+        dialog->selectFile(QString::fromStdString(program));
+        static_cast<QDialog*>(dialog)->accept();
+      });
+      timer->start();
+      Find<QPushButton>(window, (std::string(name) + "Button").c_str())->click();
+      EXPECT_EQ(Find<QLineEdit>(window, name)->text().toStdString(), accept ? program : "");
+    }
+  }
 }
 
 TEST(MainFrm, ScriptListItemsCarryNameDescriptionAndSeparator) {
