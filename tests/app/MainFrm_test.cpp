@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -224,18 +225,29 @@ TEST(MainFrm, RunAfterBrowseButtonsFillTheirEdits) {
   for (const char* name : {"ExecuteAfterScript", "ExecuteAfterFile"}) {
     SCOPED_TRACE(name);
     for (const bool accept : {false, true}) {
-      auto* timer = new QTimer(&window);
-      timer->setInterval(10);
-      QObject::connect(timer, &QTimer::timeout, [timer, accept, &program] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      // Answers the file dialog; any other modal window (a "file not found" warning) is a
+      // failure and is closed, so the test cannot wait for ever.
+      QTimer timer;
+      timer.setInterval(10);
+      QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+          ADD_FAILURE() << box->text().toStdString();
+          box->reject();
+          return;
+        }
+        auto* dialog = window.findChild<QFileDialog*>();
         if (dialog == nullptr || !dialog->isVisible()) return;
-        timer->stop();
         if (!accept) return dialog->reject();
-        dialog->selectFile(QString::fromStdString(program));
+        // Typed as a user would: selectFile leaves a focused name edit alone.
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(program));
         static_cast<QDialog*>(dialog)->accept();
       });
-      timer->start();
+      timer.start();
       Find<QPushButton>(window, (std::string(name) + "Button").c_str())->click();
+      timer.stop();
       EXPECT_EQ(Find<QLineEdit>(window, name)->text().toStdString(), accept ? program : "");
     }
   }
