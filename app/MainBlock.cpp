@@ -11,6 +11,7 @@
 #include "common/MessageUi.h"
 #include "common/Settings.h"
 #include "common/ui/CVMessage.h"
+#include "common/ui/TextTranslator.h"
 #include "export/ParamPrompt.h"
 #include "params/ParamPromptDialog.h"
 #include "script/Script.h"
@@ -47,6 +48,7 @@ int RunMainBlock(int argc, char** argv, const TProgramProfile& profile) {
   // -reverse...): only the program's name.
   int qt_argc = argc > 0 ? 1 : 0;
   QApplication application(qt_argc, argv);
+  InstallTextTranslator(application);
   // QApplication takes the locale from the environment; the ODBC drivers must see UTF-8.
   std::setlocale(LC_CTYPE, "C.UTF-8");
   // The title CVMessage shows; no display name, which Qt would append to every caption.

@@ -8,6 +8,7 @@
 #include "common/ZulTransXML.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 #include "rtl/Utf8.h"
 
 namespace imp {
@@ -133,7 +134,7 @@ void TZulDictionary::LoadFromText(std::string_view source, bool from_file) {
   }
   if (lang_index_ != -1) {
     if (lang_index_ < 0 || lang_index_ >= static_cast<int>(languages_.size())) {
-      throw EListError("List index out of bounds (" + std::to_string(lang_index_) + ")");
+      throw CreateResFmt<EListError>("List index out of bounds (%d)", {lang_index_});
     }
     language_ = languages_[static_cast<std::size_t>(lang_index_)];
   }
@@ -206,6 +207,25 @@ std::vector<std::string> TZulDictionary::GetAsJSON() const {
   }
   lines.emplace_back("})");
   return lines;
+}
+
+void TZulDictionaries::TLock::lock() {
+  mutex_.lock();
+  writer_ = std::this_thread::get_id();
+}
+
+void TZulDictionaries::TLock::unlock() {
+  writer_ = std::thread::id();
+  mutex_.unlock();
+}
+
+// The writer already excludes every other thread, so its reads need no lock of their own.
+void TZulDictionaries::TLock::lock_shared() {
+  if (writer_ != std::this_thread::get_id()) mutex_.lock_shared();
+}
+
+void TZulDictionaries::TLock::unlock_shared() {
+  if (writer_ != std::this_thread::get_id()) mutex_.unlock_shared();
 }
 
 int TZulDictionaries::Count() const {

@@ -2,11 +2,14 @@
 // Translation dictionaries: TZulDictionary holds the entries of one language; every
 // dictionary registers itself in the process-wide registry, which translates by the calling
 // thread's language and does not own the dictionaries. The registry's list is guarded by a
-// readers-writer lock; a dictionary's own entries are not (load them on one thread).
+// readers-writer lock whose writer may also read; a dictionary's own entries are not guarded
+// (load them on one thread).
+#include <atomic>
 #include <functional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "rtl/ResString.h"
@@ -112,7 +115,21 @@ class TZulDictionaries {
   void UnregisterDictionary(TZulDictionary* dictionary);
 
  private:
-  mutable std::shared_mutex lock_;
+  // Readers-writer lock whose writing thread may also take it for reading: a dictionary
+  // reloaded by Refresh raises messages, which are translated through this registry.
+  class TLock {
+   public:
+    void lock();
+    void unlock();
+    void lock_shared();
+    void unlock_shared();
+
+   private:
+    std::shared_mutex mutex_;
+    std::atomic<std::thread::id> writer_{};
+  };
+
+  mutable TLock lock_;
   std::vector<TZulDictionary*> items_;
 };
 

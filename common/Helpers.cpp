@@ -12,6 +12,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/Paths.h"
+#include "rtl/ResFmt.h"
 #include "rtl/StringList.h"
 
 namespace imp {
@@ -173,7 +174,7 @@ TDateTime ISOToDateTime(std::string_view text) {
     return EncodeTime(StrToInt(Piece(r, at, 2)), StrToInt(Piece(r, at + 3, 2)),
                       StrToInt(Piece(r, at + 6, 2)), 0);
   }
-  if (r.size() < 8) throw Exception("Invaild ISO DateTime format: " + std::string(text) + ".");
+  if (r.size() < 8) throw CreateResFmt<Exception>("Invaild ISO DateTime format: %s.", {text});
   const int y = StrToInt(Piece(r, 0, 4));
   const int m = StrToInt(Piece(r, 4, 2));
   const int d = StrToInt(Piece(r, 6, 2));

@@ -4,6 +4,7 @@
 
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 #include "rtl/StrUtils.h"
 
 namespace imp::xml {
@@ -33,7 +34,7 @@ TXMLNode::~TXMLNode() { DeleteChilds(); }
 TXMLNode* TXMLNode::Child(int index) const {
   if (!has_list_) return nullptr;
   if (index < 0 || index >= ChildCount()) {
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    throw CreateResFmt<EListError>("List index out of bounds (%d)", {index});
   }
   return childs_[static_cast<std::size_t>(index)].get();
 }

@@ -6,13 +6,14 @@
 #include "common/XMLScanner.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 
 namespace imp::xml {
 
 namespace {
 
 [[noreturn]] void RaiseTooDeep() {
-  throw Exception("XML nesting deeper than " + std::to_string(kMaxXMLDepth) + " levels");
+  throw CreateResFmt<Exception>("XML nesting deeper than %d levels", {kMaxXMLDepth});
 }
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }

@@ -7,6 +7,7 @@
 #include "dac/ODBCFunctions.h"
 #include "dac/ODBCStatement.h"
 #include "rtl/Format.h"
+#include "rtl/ResFmt.h"
 #include "rtl/StrUtils.h"
 
 namespace imp {
@@ -188,7 +189,7 @@ std::vector<TFieldInfo> TDACDatabase::GetFieldNames(std::string_view tableName) 
     GetTableNames(nullptr, false, false);
     entry = FindTable(tableName);
   }
-  if (entry == nullptr) throw EDatabaseError("Table " + std::string(tableName) + " not found.");
+  if (entry == nullptr) throw CreateResFmt<EDatabaseError>("Table %s not found.", {tableName});
   if (entry->fields == nullptr) {
     const std::string name = entry->name;
     std::vector<TFieldInfo> fields = ReadColumns(name);

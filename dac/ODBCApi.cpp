@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dac/ODBCFunctions.h"
+#include "rtl/ResFmt.h"
 
 namespace imp {
 namespace {
@@ -102,8 +103,8 @@ void LoadODBCFrom(const std::vector<std::string>& names) {
     g_library = library;
     return;
   }
-  throw EDatabaseError("ODBC library " + (names.empty() ? std::string() : names.front()) +
-                       " not found in the path");
+  throw CreateResFmt<EDatabaseError>("ODBC library %s not found in the path",
+                                     {names.empty() ? std::string() : names.front()});
 }
 
 bool ODBCLoaded() {
@@ -118,8 +119,7 @@ bool ODBCLoaded() {
 
 void CheckODBCLoaded() {
   if (!ODBCLoaded()) {
-    throw EDatabaseError(std::string("ODBC library ") + kODBCLibraryName +
-                         " not found in the path");
+    throw CreateResFmt<EDatabaseError>("ODBC library %s not found in the path", {kODBCLibraryName});
   }
 }
 

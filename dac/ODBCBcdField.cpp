@@ -8,6 +8,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
+#include "rtl/ResFmt.h"
 #include "rtl/StrUtils.h"
 
 namespace imp {
@@ -27,10 +28,11 @@ std::string DoubleText(double value) {
   const auto result =
       std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
   if (result.ec != std::errc()) throw EConvertError("Invalid floating point value");
-  const std::string_view digits(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+  const std::string_view digits(buffer.data(),
+                                static_cast<std::size_t>(result.ptr - buffer.data()));
   std::string out;
   if (!TryNormalText(digits, '.', out)) {
-    throw EBcdException(std::string(digits) + " is not a valid BCD value");
+    throw CreateResFmt<EBcdException>("%s is not a valid BCD value", {digits});
   }
   return out;
 }
@@ -50,7 +52,7 @@ Variant TODBCBcdField::Normalize(const Variant& value) const {
           TryNormalText(raw, FormatSettings().DecimalSeparator, text)) {
         return Variant(text);
       }
-      throw EConvertError("'" + raw + "' is not a valid BCD value");
+      throw CreateResFmt<EConvertError>("'%s' is not a valid BCD value", {raw});
     }
     case varCurrency: {
       const std::int64_t scaled = value.RawInt();

@@ -6,6 +6,7 @@
 #include "dac/ODBCFunctions.h"
 #include "dac/ODBCStatement.h"
 #include "rtl/AsciiCase.h"
+#include "rtl/ResFmt.h"
 #include "rtl/StrUtils.h"
 
 namespace imp {
@@ -350,7 +351,7 @@ TODBCConnectionClient* TODBCConnection::DataSets(int index) const {
   for (auto* c : clients_) {
     if (c->IsDataSetClient() && seen++ == index) return c;
   }
-  throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  throw CreateResFmt<EListError>("List index out of bounds (%d)", {index});
 }
 
 int TODBCConnection::StatementCount() const {
@@ -361,7 +362,7 @@ int TODBCConnection::StatementCount() const {
 TODBCStatement* TODBCConnection::Statements(int index) const {
   const std::lock_guard guard(lock_);
   if (index < 0 || static_cast<std::size_t>(index) >= statements_.size()) {
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    throw CreateResFmt<EListError>("List index out of bounds (%d)", {index});
   }
   return statements_[static_cast<std::size_t>(index)];
 }

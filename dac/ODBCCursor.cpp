@@ -6,6 +6,7 @@
 #include "dac/ODBCStatement.h"
 #include "dac/SQLMonitor.h"
 #include "rtl/AsciiCase.h"
+#include "rtl/ResFmt.h"
 
 namespace imp {
 
@@ -60,7 +61,7 @@ TODBCColumn* TODBCColumns::FindColumn(std::string_view name) const {
 TODBCColumn& TODBCColumns::ColumnByName(std::string_view name) const {
   TODBCColumn* column = FindColumn(name);
   if (column == nullptr) {
-    throw EDatabaseError("Cannot find SQLVar with name (" + std::string(name) + ")");
+    throw CreateResFmt<EDatabaseError>("Cannot find SQLVar with name (%s)", {name});
   }
   return *column;
 }

@@ -8,6 +8,7 @@
 #include "dac/ODBCUtils.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 #include "rtl/StrUtils.h"
 
 namespace imp {
@@ -174,7 +175,7 @@ void TODBCCustomDataSet::InternalInitFieldDefs() {
       case ftMemo:
       case ftFmtMemo:
       case ftWideMemo: kind = TValueKind::Memo; break;
-      default: throw EDatabaseError("Unsupported data type " + column.Name());
+      default: throw CreateResFmt<EDatabaseError>("Unsupported data type %s", {column.Name()});
     }
     TFieldDef& def = FieldDefs().Add(name, type, DefSize(type, column), !column.Nullable);
     def.Precision = static_cast<int>(std::min<std::uint32_t>(column.ColumnSize, INT32_MAX));

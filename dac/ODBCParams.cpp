@@ -7,6 +7,7 @@
 #include "dac/ParamMarkers.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 
 namespace imp {
 
@@ -59,7 +60,7 @@ TODBCParam& TODBCParams::Add(std::unique_ptr<TODBCParam> param) {
 
 void TODBCParams::Delete(int index) {
   if (index < 0 || index >= Count())
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    throw CreateResFmt<EListError>("List index out of bounds (%d)", {index});
   items_.erase(items_.begin() + index);
   Modified = true;
 }
@@ -93,7 +94,7 @@ TODBCParam* TODBCParams::FindParam(std::string_view name) const {
 
 TODBCParam& TODBCParams::ParamByName(std::string_view name) const {
   TODBCParam* param = FindParam(name);
-  if (param == nullptr) throw EDatabaseError("Parameter '" + std::string(name) + "' not found");
+  if (param == nullptr) throw CreateResFmt<EDatabaseError>("Parameter '%s' not found", {name});
   return *param;
 }
 

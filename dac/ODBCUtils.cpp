@@ -7,6 +7,7 @@
 #include "dac/ODBCFunctions.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Format.h"
+#include "rtl/ResFmt.h"
 #include "rtl/StrUtils.h"
 
 namespace imp {
@@ -437,7 +438,7 @@ TBcd FloatToBcd(double value) {
   }
   TBcd bcd;
   if (!TryStrToBcd(text, fs.DecimalSeparator, bcd)) {
-    throw EBcdException(first + " is not a valid BCD value");
+    throw CreateResFmt<EBcdException>("%s is not a valid BCD value", {first});
   }
   return bcd;
 }

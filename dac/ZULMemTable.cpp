@@ -7,6 +7,7 @@
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/ResFmt.h"
 #include "rtl/StringList.h"
 
 namespace imp {
@@ -228,7 +229,8 @@ void TZULMemTable::Reorder() {
   if (index_defs_.empty()) return;
   for (const TField* const field : GetFieldList(index_defs_.front().Fields)) {
     if (field->FieldNo() <= 0)
-      throw EDatabaseError("Field '" + field->FieldName() + "' cannot be used in an index");
+      throw CreateResFmt<EDatabaseError>("Field '%s' cannot be used in an index",
+                                         {field->FieldName()});
     index_columns_.push_back(field->FieldNo() - 1);
   }
   std::stable_sort(view_.begin(), view_.end(),

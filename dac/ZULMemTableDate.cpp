@@ -6,6 +6,7 @@
 
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 
 namespace imp {
 namespace {
@@ -142,7 +143,9 @@ TDateTime StrToDateWithFormat(std::string_view text, std::string_view format) {
   }
   if (ok && parts.HasTime)
     ok = TryEncodeTime(parts.Hour, parts.Minute, parts.Second, parts.MSec, time);
-  if (!ok) throw EConvertError("'" + std::string(text) + "' is not a valid " + KindText(format));
+  if (!ok)
+    throw CreateResFmt<EConvertError>(std::string("'%s' is not a valid ") + KindText(format),
+                                      {text});
   return date >= 0 ? date + time : date - time;
 }
 

@@ -11,6 +11,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/Paths.h"
+#include "rtl/ResFmt.h"
 #include "rtl/StringList.h"
 #include "rtl/Utf8.h"
 
@@ -345,7 +346,8 @@ void TZULMemTable::LoadXML(std::string_view text, bool strict, bool read_encodin
   const std::unique_ptr<TXMLNode> root =
       xml::ParseXMLText(WithoutPrologAndComments(std::string(text)), strict);
   const std::vector<TXMLNode*> tables = FindTables(root.get(), TableName);
-  if (tables.empty()) throw EDatabaseError("Table " + TableName + " is not in XML file!");
+  if (tables.empty())
+    throw CreateResFmt<EDatabaseError>("Table %s is not in XML file!", {TableName});
   if (read_encoding) {
     const std::size_t at = text.find("encoding=\"");
     if (at != std::string_view::npos) {
@@ -359,7 +361,7 @@ void TZULMemTable::LoadXML(std::string_view text, bool strict, bool read_encodin
     for (const TXMLNode* const table : tables)
       for (TXMLNode* const node : ChildrenNamed(table, "METADATA")) metadata.push_back(node);
     if (metadata.empty())
-      throw EDatabaseError("No metadata available for table " + TableName + "!");
+      throw CreateResFmt<EDatabaseError>("No metadata available for table %s!", {TableName});
     for (const TXMLNode* const block : metadata) {
       for (const TXMLNode* const element : ChildrenNamed(block, {})) {
         const std::string type = ElementValue(element);
@@ -374,7 +376,8 @@ void TZULMemTable::LoadXML(std::string_view text, bool strict, bool read_encodin
   const TXMLNode* rows_parent = tables.front();
   if (xml_version_ >= 2) {
     const std::vector<TXMLNode*> sets = ChildrenNamed(rows_parent, "ROWSET");
-    if (sets.empty()) throw EDatabaseError("No rows available for table " + TableName + "!");
+    if (sets.empty())
+      throw CreateResFmt<EDatabaseError>("No rows available for table %s!", {TableName});
     rows_parent = sets.front();
   }
   // The strict reader decodes entities already; the tolerant one leaves them to XMLToStr.

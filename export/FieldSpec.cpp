@@ -10,6 +10,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/ResFmt.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Utf8.h"
 #include "rtl/data/DataSet.h"
@@ -319,7 +320,7 @@ std::string TFieldSpecFormatter::DateSpec(std::string_view spec, const TConstArr
   } else {
     const int index = StrToIntDef(spec.substr(1, colon - 1), 0);
     if (index < 0 || static_cast<std::size_t>(index) >= values.size())
-      throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+      throw CreateResFmt<EListError>("List index out of bounds (%d)", {index});
     const Variant& value = values[static_cast<std::size_t>(index)];
     const std::string_view format = spec.substr(colon + 1);
     if (value.IsFloat() && std::fabs(value.AsDouble()) < kZeroDate) {

@@ -5,6 +5,7 @@
 #include "dac/DACTransaction.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 #include "rtl/StrUtils.h"
 
 namespace imp {
@@ -22,7 +23,7 @@ TListItem& TListFields::Add() {
 
 TListItem& TListFields::GetItem(int index) const {
   if (index < 0 || index >= Count())
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    throw CreateResFmt<EListError>("List index out of bounds (%d)", {index});
   return *items_[static_cast<std::size_t>(index)];
 }
 

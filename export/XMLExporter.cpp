@@ -68,7 +68,7 @@ void TXMLExporter::ExportToXML() {
     count = 0;
   }
   if (FileByDataSet()) return;
-  const std::string path = GetOutputFileName(FileNames().Count() > 0 ? FileNames()[0] : "");
+  const std::string path = GetOutputFileName(FileNames()[0]);
   if (SaveXMLFile(database, path, count) && Http())
     UploadLines(ReadLines(path), ExtractFileName(path), range);
 }

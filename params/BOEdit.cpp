@@ -10,6 +10,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
+#include "rtl/ResFmt.h"
 
 namespace imp {
 namespace {
@@ -160,7 +161,7 @@ double ReadNumber(const std::string& text) {
   if (f.Code == 0) return f.Float;
   const TRead i = ReadInt(text, 64);
   if (i.Code == 0) return i.Float;
-  throw EConvertError("'" + text + "' is not a valid floating point value");
+  throw CreateResFmt<EConvertError>("'%s' is not a valid floating point value", {text});
 }
 
 // FValue as a float for a change of kind or limits; a text that is no number gives 0.

@@ -4,6 +4,7 @@
 
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 
 namespace imp {
 
@@ -36,7 +37,7 @@ TComponent::~TComponent() {
 void TComponent::SetName(std::string_view name) {
   if (name == name_) return;
   if (!name.empty() && !IsValidIdent(name))
-    throw EComponentError("'" + std::string(name) + "' is not a valid component name");
+    throw CreateResFmt<EComponentError>("'%s' is not a valid component name", {name});
   if (owner_ != nullptr) owner_->ValidateRename(this, name);
   name_ = name;
 }
@@ -45,12 +46,12 @@ void TComponent::ValidateRename(const TComponent* component, std::string_view ne
   if (new_name.empty()) return;
   if (component != nullptr && AsciiSameText(component->name_, new_name)) return;
   if (FindComponent(new_name) != nullptr)
-    throw EComponentError("A component named " + std::string(new_name) + " already exists");
+    throw CreateResFmt<EComponentError>("A component named %s already exists", {new_name});
 }
 
 TComponent* TComponent::Components(int index) const {
   if (index < 0 || index >= ComponentCount())
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    throw CreateResFmt<EListError>("List index out of bounds (%d)", {index});
   return components_[static_cast<std::size_t>(index)];
 }
 
@@ -64,7 +65,7 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
 void TComponent::InsertComponent(TComponent* component) {
   if (component->owner_ == this) return;
   if (!component->name_.empty() && FindComponent(component->name_) != nullptr)
-    throw EComponentError("A component named " + component->name_ + " already exists");
+    throw CreateResFmt<EComponentError>("A component named %s already exists", {component->name_});
   if (component->owner_ != nullptr) component->owner_->RemoveComponent(component);
   Insert(component);
   Notification(component, opInsert);

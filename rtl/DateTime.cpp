@@ -5,6 +5,7 @@
 #include "rtl/DateTimeScan.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/ResFmt.h"
 
 namespace imp {
 namespace {
@@ -144,7 +145,7 @@ bool TryStrToDate(std::string_view text, TDateTime& out, const TFormatSettings& 
 TDateTime StrToDate(std::string_view text, const TFormatSettings& fs) {
   TDateTime value = 0;
   if (!TryStrToDate(text, value, fs))
-    throw EConvertError("'" + std::string(text) + "' is not a valid date");
+    throw CreateResFmt<EConvertError>("'%s' is not a valid date", {text});
   return value;
 }
 
@@ -159,7 +160,7 @@ bool TryStrToTime(std::string_view text, TDateTime& out, const TFormatSettings& 
 TDateTime StrToTime(std::string_view text, const TFormatSettings& fs) {
   TDateTime value = 0;
   if (!TryStrToTime(text, value, fs))
-    throw EConvertError("'" + std::string(text) + "' is not a valid time");
+    throw CreateResFmt<EConvertError>("'%s' is not a valid time", {text});
   return value;
 }
 
@@ -177,7 +178,7 @@ bool TryStrToDateTime(std::string_view text, TDateTime& out, const TFormatSettin
 TDateTime StrToDateTime(std::string_view text, const TFormatSettings& fs) {
   TDateTime value = 0;
   if (!TryStrToDateTime(text, value, fs))
-    throw EConvertError("'" + std::string(text) + "' is not a valid date and time");
+    throw CreateResFmt<EConvertError>("'%s' is not a valid date and time", {text});
   return value;
 }
 

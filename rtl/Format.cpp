@@ -7,6 +7,7 @@
 
 #include "rtl/Decimal.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 #include "rtl/Utf8.h"
 #include "rtl/Variant.h"
 
@@ -68,13 +69,13 @@ class TFormatter {
 
  private:
   [[noreturn]] void Invalid() const {
-    throw EConvertError("Format '" + std::string(format_) +
-                        "' invalid or incompatible with argument");
+    throw CreateResFmt<EConvertError>("Format '%s' invalid or incompatible with argument",
+                                      {format_});
   }
 
   const Variant& NextArg() {
     if (argIndex_ >= args_.size())
-      throw EConvertError("No argument for format '" + std::string(format_) + "'");
+      throw CreateResFmt<EConvertError>("No argument for format '%s'", {format_});
     return args_[argIndex_++];
   }
 
@@ -129,8 +130,8 @@ class TFormatter {
       if (precision < 0) precision = -1;
     }
     if ((width && *width > kMaxFormatWidth) || precision > kMaxFormatWidth)
-      throw EConvertError("Width or precision above " + std::to_string(kMaxFormatWidth) +
-                          " in format '" + std::string(format_) + "'");
+      throw CreateResFmt<EConvertError>("Width or precision above %d in format '%s'",
+                                        {static_cast<int>(kMaxFormatWidth), format_});
     if (pos_ >= format_.size()) Invalid();
     const char letter = static_cast<char>(format_[pos_++] | 0x20);
     std::string text = Convert(letter, static_cast<int>(precision < INT_MAX ? precision : INT_MAX));

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 
 namespace imp {
 namespace {
@@ -28,7 +29,7 @@ std::optional<std::int64_t> ParseInteger(std::string_view text, int bits) {
 }
 
 [[noreturn]] void NotInteger(std::string_view text) {
-  throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  throw CreateResFmt<EConvertError>("'%s' is not a valid integer value", {text});
 }
 
 // The parts of a float text: blanks, sign, digits [separator digits] [E sign digits], blanks.
@@ -176,7 +177,7 @@ bool TryStrToFloat(std::string_view text, double& out, const TFormatSettings& fs
 double StrToFloat(std::string_view text, const TFormatSettings& fs) {
   double value = 0;
   if (!TryStrToFloat(text, value, fs))
-    throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    throw CreateResFmt<EConvertError>("'%s' is not a valid floating point value", {text});
   return value;
 }
 

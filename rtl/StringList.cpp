@@ -4,6 +4,7 @@
 
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 
 namespace imp {
 
@@ -98,7 +99,7 @@ std::vector<std::string> SplitDelimited(std::string_view text, char delimiter, c
 
 void TStringList::CheckIndex(int index) const {
   if (index < 0 || index >= Count()) {
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    throw CreateResFmt<EListError>("List index out of bounds (%d)", {index});
   }
 }
 
@@ -125,7 +126,7 @@ void TStringList::PutObject(int index, std::any object) {
 
 void TStringList::InsertItem(int index, std::string value, std::any object) {
   if (index < 0 || index > Count()) {
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    throw CreateResFmt<EListError>("List index out of bounds (%d)", {index});
   }
   items_.insert(items_.begin() + index, TStringItem{std::move(value), std::move(object)});
 }

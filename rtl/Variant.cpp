@@ -6,13 +6,14 @@
 
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/ResFmt.h"
 
 namespace imp {
 namespace {
 
 [[noreturn]] void CastError(TVarType from, TVarType to) {
-  throw EVariantError("Could not convert variant of type (" + VarTypeAsText(from) +
-                      ") into type (" + VarTypeAsText(to) + ")");
+  throw CreateResFmt<EVariantError>("Could not convert variant of type (%s) into type (%s)",
+                                    {VarTypeAsText(from), VarTypeAsText(to)});
 }
 
 constexpr double kCurrencyScale = 10000.0;

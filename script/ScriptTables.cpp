@@ -9,6 +9,7 @@
 #include "dac/DACTransaction.h"
 #include "rtl/Clock.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 #include "rtl/StringList.h"
 #include "rtl/data/Field.h"
 #include "script/HostText.h"
@@ -42,11 +43,17 @@ bool IsBlobOrMemo(TFieldType type) {
   }
 }
 
+// A parameter of the procedure by name; SQL Server's driver names them "@" + name.
+TODBCParam* ProcParam(TODBCStoredProc& proc, std::string_view name) {
+  if (TODBCParam* param = proc.Params().FindParam(name)) return param;
+  return proc.Params().FindParam("@" + std::string(name));
+}
+
 // The procedure's return value: RETURN_VALUE, or the unnamed result that psqlODBC reports
 // for a function's return value.
 TODBCParam* ReturnValue(TODBCStoredProc& proc) {
   TODBCParams& params = proc.Params();
-  if (TODBCParam* named = params.FindParam("RETURN_VALUE")) return named;
+  if (TODBCParam* named = ProcParam(proc, "RETURN_VALUE")) return named;
   for (int i = 0; i < params.Count(); ++i) {
     if (params[i].ParamType == ptResult && params[i].Name().empty()) return &params[i];
   }
@@ -77,7 +84,7 @@ std::int64_t GetTempTableID(TDACDatabase& database) {
     const TODBCParam* result = ReturnValue(proc);
     if (result != nullptr && result->ParamType == ptResult) {
       proc.ExecProc();
-      const TODBCParam* genValue = proc.Params().FindParam("GEN_VALUE");
+      const TODBCParam* genValue = ProcParam(proc, "GEN_VALUE");
       value = genValue != nullptr ? genValue->AsLargeInt() : ReturnValue(proc)->AsInteger();
     } else {
       proc.Open();
@@ -104,7 +111,8 @@ std::int64_t TScript::GenID(std::string_view name, int increment) {
     } else {
       proc.ExecProc();
       const TODBCParam* after = ReturnValue(proc);
-      if (after == nullptr) throw EDatabaseError("Parameter 'RETURN_VALUE' not found");
+      if (after == nullptr)
+        throw CreateResFmt<EDatabaseError>("Parameter '%s' not found", {"RETURN_VALUE"});
       value = after->AsLargeInt();
     }
   }

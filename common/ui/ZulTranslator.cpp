@@ -13,6 +13,7 @@
 #include "common/ui/ElidedCaption.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/ResFmt.h"
 
 namespace imp {
 
@@ -294,11 +295,11 @@ void TZulTranslator::TranslateOwned(QObject* owner) {
             {{child, 0}, child->metaObject()->className(), child->objectName(), child, {}, {}});
       }
     } catch (const std::exception& e) {
-      const QString where =
-          QString("on component : %1.%2 (%3.%4)")
-              .arg(owner->objectName(), child->objectName(), owner->metaObject()->className(),
-                   child->metaObject()->className());
-      throw Exception(std::string(e.what()) + "\n\r" + where.toStdString());
+      const std::string where =
+          LoadResFmt("on component : %s.%s (%s.%s)",
+                     {owner->objectName().toStdString(), child->objectName().toStdString(),
+                      owner->metaObject()->className(), child->metaObject()->className()});
+      throw Exception(std::string(e.what()) + "\n\r" + where);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 #include "rtl/data/DataSet.h"
 
 namespace imp {
@@ -11,7 +12,7 @@ namespace imp {
 TBlobStream::TBlobStream(TField* field, TBlobStreamMode mode) : field_(field), mode_(mode) {
   if (mode_ != bmRead) {
     if (field_->ReadOnly)
-      throw EDatabaseError("Field '" + field_->DisplayName() + "' cannot be modified");
+      throw CreateResFmt<EDatabaseError>("Field '%s' cannot be modified", {field_->DisplayName()});
     const TDataSet* const data_set = field_->DataSet();
     if (data_set == nullptr || (data_set->State() != dsEdit && data_set->State() != dsInsert))
       throw EDatabaseError("Dataset not in edit or insert mode");
@@ -28,7 +29,7 @@ TBlobStream::TBlobStream(TField* field, TBlobStreamMode mode) : field_(field), m
 
 void TBlobStream::CheckWritable() const {
   if (mode_ == bmRead)
-    throw EDatabaseError("Field '" + field_->DisplayName() + "' cannot be modified");
+    throw CreateResFmt<EDatabaseError>("Field '%s' cannot be modified", {field_->DisplayName()});
 }
 
 void TBlobStream::Store() {

@@ -4,6 +4,7 @@
 
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 #include "rtl/data/BlobStream.h"
 #include "rtl/data/DataSource.h"
 
@@ -161,8 +162,8 @@ void TDataSet::BindFields(bool binding) {
     if (field->FieldKind == fkLookup &&
         (field->LookupDataSet() == nullptr || field->KeyFields.empty() ||
          field->LookupKeyFields.empty() || field->LookupResultField.empty()))
-      throw EDatabaseError("Lookup information for field '" + field->DisplayName() +
-                           "' is incomplete");
+      throw CreateResFmt<EDatabaseError>("Lookup information for field '%s' is incomplete",
+                                         {field->DisplayName()});
   }
   if (!binding) return;
   for (TField* const field : fields_)

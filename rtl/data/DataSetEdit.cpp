@@ -1,5 +1,6 @@
 // TDataSet: editing, posting and the field values of the current buffer.
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 #include "rtl/data/DataSet.h"
 
 namespace imp {
@@ -85,7 +86,7 @@ void TDataSet::BeginInsert(bool append) {
 void TDataSet::CheckRequiredFields() {
   for (TField* const field : fields_)
     if (field->Required && !field->ReadOnly && field->FieldKind == fkData && field->IsNull())
-      throw EDatabaseError("Field '" + field->DisplayName() + "' must have a value");
+      throw CreateResFmt<EDatabaseError>("Field '%s' must have a value", {field->DisplayName()});
 }
 
 void TDataSet::Post() {
@@ -182,12 +183,12 @@ void TDataSet::SetFieldValue(TField& field, const Variant& value) {
   if (!(editing || (calculating && field.FieldKind != fkData)))
     throw EDatabaseError("Dataset not in edit or insert mode");
   if (field.ReadOnly && !calculating)
-    throw EDatabaseError("Field '" + field.DisplayName() + "' cannot be modified");
+    throw CreateResFmt<EDatabaseError>("Field '%s' cannot be modified", {field.DisplayName()});
   const Variant stored = value.IsClear() ? Variant::Null() : field.Normalize(value);
   TRecordBuffer& buffer = calculating ? *temp_buffer_ : active_;
   std::vector<Variant>& values = field.FieldKind == fkData ? buffer.Values : buffer.CalcValues;
   const int index = field.FieldKind == fkData ? field.field_no_ - 1 : field.calc_slot_;
-  if (index < 0) throw EDatabaseError("Field '" + field.DisplayName() + "' not found");
+  if (index < 0) throw CreateResFmt<EDatabaseError>("Field '%s' not found", {field.DisplayName()});
   if (index >= static_cast<int>(values.size()))
     values.resize(static_cast<std::size_t>(index) + 1, Variant::Null());
   values[static_cast<std::size_t>(index)] = stored;

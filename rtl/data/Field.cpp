@@ -1,6 +1,7 @@
 #include "rtl/data/Field.h"
 
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 #include "rtl/data/DataSet.h"
 
 namespace imp {
@@ -28,7 +29,7 @@ void TField::SetDataSet(TDataSet* data_set) {
   if (data_set != nullptr) {
     data_set->CheckInactive();
     if (!field_name_.empty() && data_set->FindField(field_name_) != nullptr)
-      throw EDatabaseError("Duplicate field name '" + field_name_ + "'");
+      throw CreateResFmt<EDatabaseError>("Duplicate field name '%s'", {field_name_});
   }
   if (data_set_ != nullptr) {
     data_set_->CheckInactive();
@@ -44,7 +45,7 @@ void TField::SetFieldName(std::string_view name) {
     data_set_->CheckInactive();
     const TField* const other = data_set_->FindField(name);
     if (other != nullptr && other != this)
-      throw EDatabaseError("Duplicate field name '" + std::string(name) + "'");
+      throw CreateResFmt<EDatabaseError>("Duplicate field name '%s'", {name});
   }
   field_name_ = name;
 }
@@ -68,22 +69,26 @@ int TField::Index() const { return data_set_ == nullptr ? -1 : data_set_->fields
 Variant TField::Value() const { return CurrentValue(); }
 
 const Variant& TField::CurrentValue() const {
-  if (data_set_ == nullptr) throw EDatabaseError("Field '" + DisplayName() + "' has no dataset");
+  if (data_set_ == nullptr)
+    throw CreateResFmt<EDatabaseError>("Field '%s' has no dataset", {DisplayName()});
   return data_set_->CurrentValue(*this);
 }
 
 void TField::SetValue(const Variant& value) {
-  if (data_set_ == nullptr) throw EDatabaseError("Field '" + DisplayName() + "' has no dataset");
+  if (data_set_ == nullptr)
+    throw CreateResFmt<EDatabaseError>("Field '%s' has no dataset", {DisplayName()});
   data_set_->SetFieldValue(*this, value);
 }
 
 Variant TField::OldValue() const {
-  if (data_set_ == nullptr) throw EDatabaseError("Field '" + DisplayName() + "' has no dataset");
+  if (data_set_ == nullptr)
+    throw CreateResFmt<EDatabaseError>("Field '%s' has no dataset", {DisplayName()});
   return data_set_->GetOldFieldValue(*this);
 }
 
 void TField::AccessError(const char* type_name) const {
-  throw EDatabaseError("Cannot access field '" + DisplayName() + "' as type " + type_name);
+  throw CreateResFmt<EDatabaseError>("Cannot access field '%s' as type %s",
+                                     {DisplayName(), type_name});
 }
 
 // Null reads as the empty text, 0, False and an empty byte array.

@@ -8,6 +8,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/ResFmt.h"
 #include "rtl/Utf8.h"
 
 namespace imp {
@@ -100,8 +101,8 @@ void TBooleanField::SetAsString(std::string_view value) {
   else if (starts("True"))
     SetValue(Variant(true));
   else
-    throw EDatabaseError("'" + std::string(value) + "' is not a valid boolean value for field '" +
-                         DisplayName() + "'");
+    throw CreateResFmt<EDatabaseError>("'%s' is not a valid boolean value for field '%s'",
+                                       {value, DisplayName()});
 }
 
 TDateTimeField::TDateTimeField(TComponent* owner, TFieldType type) : TField(owner, type) {}
@@ -192,7 +193,7 @@ TField* CreateFieldOfType(TFieldType type, TComponent* owner, std::string_view f
     case ftWideMemo:
     case ftOraClob: return new TMemoField(owner, type);
     case ftVariant: return new TField(owner, ftVariant);
-    default: throw EDatabaseError("Field '" + std::string(field_name) + "' is of an unknown type");
+    default: throw CreateResFmt<EDatabaseError>("Field '%s' is of an unknown type", {field_name});
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 #include "rtl/data/DataSet.h"
 #include "rtl/data/FieldDefs.h"
 #include "rtl/data/FieldTypes.h"
@@ -14,11 +15,11 @@ namespace imp {
 namespace {
 
 [[noreturn]] void IndexError(int index) {
-  throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  throw CreateResFmt<EListError>("List index out of bounds (%d)", {index});
 }
 
 [[noreturn]] void NotFound(std::string_view name) {
-  throw EDatabaseError("Field '" + std::string(name) + "' not found");
+  throw CreateResFmt<EDatabaseError>("Field '%s' not found", {name});
 }
 
 }  // namespace
@@ -77,7 +78,7 @@ TFieldDef& TFieldDefs::operator[](int index) const {
 
 TFieldDef& TFieldDefs::Add(std::string_view name, TFieldType type, int size, bool required) {
   if (name.empty()) throw EDatabaseError("Field name missing");
-  if (IndexOf(name) >= 0) throw EDatabaseError("Duplicate field name '" + std::string(name) + "'");
+  if (IndexOf(name) >= 0) throw CreateResFmt<EDatabaseError>("Duplicate field name '%s'", {name});
   auto def = std::make_unique<TFieldDef>();
   def->Name = name;
   def->DataType = type;

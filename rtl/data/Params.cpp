@@ -5,6 +5,7 @@
 #include "rtl/AsciiCase.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 #include "rtl/data/Field.h"
 
 namespace imp {
@@ -93,7 +94,7 @@ bool TParam::IsEqual(const TParam& other) const {
 
 TParam& TParams::operator[](int index) const {
   if (index < 0 || index >= Count())
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    throw CreateResFmt<EListError>("List index out of bounds (%d)", {index});
   return *items_[static_cast<std::size_t>(index)];
 }
 
@@ -116,7 +117,7 @@ TParam* TParams::FindParam(std::string_view name) const {
 
 TParam& TParams::ParamByName(std::string_view name) const {
   TParam* const param = FindParam(name);
-  if (param == nullptr) throw EDatabaseError("Parameter '" + std::string(name) + "' not found");
+  if (param == nullptr) throw CreateResFmt<EDatabaseError>("Parameter '%s' not found", {name});
   return *param;
 }
 

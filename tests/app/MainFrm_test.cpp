@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
@@ -21,7 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "common/Dictionary.h"
 #include "common/Settings.h"
+#include "common/ui/ZulTranslator.h"
 #include "export/ExportScriptInterface.h"
 #include "export/SQLList.h"
 #include "export/Shell.h"
@@ -131,6 +138,119 @@ TEST(MainFrm, ShowsTheFormWithCaptionAndForcedKindWithoutConnecting) {
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::CustomizeWindowHint));
   EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+}
+
+TEST(MainFrm, CarriesAnInactiveNativeDictionaryChainedToItsCreationHandler) {
+  const apptest::TAppSettings settings("");
+  TMainFrm window(qira::QiraProfile());
+  TZulDictionary* dictionary = DictionaryRegistry()->FindDictionary("Dictionary1");
+  ASSERT_NE(dictionary, nullptr);
+  EXPECT_EQ(dictionary->FileName(), "Dictionary1");
+  EXPECT_EQ(dictionary->Language(), "Native");
+  EXPECT_FALSE(dictionary->Active());
+  const auto* translator = Find<TZulTranslator>(window, "Translator");
+  EXPECT_EQ(translator->Dictionary(), dictionary);
+  EXPECT_EQ(translator->Settings(), QStringList({";Hint;0;", ";Caption;0;"}));
+  EXPECT_FALSE(translator->Translated());
+  // The dictionary keeps the window's own creation handler: the settings file beside the
+  // program.
+  ASSERT_TRUE(dictionary->FormOnCreate);
+  SettingsLocation().IniInExeFolder = false;
+  dictionary->FormOnCreate(dictionary);
+  EXPECT_TRUE(SettingsLocation().IniInExeFolder);
+}
+
+// The hidden pages' switches: the HTTP method shows the user and password or the query, the
+// encryption box enables its password, and the store buttons check all, none or the others.
+TEST(MainFrm, HiddenPageSwitchesFollowTheirControls) {
+  const apptest::TAppSettings settings("");
+  TMainFrm window(qira::QiraProfile());
+  const auto* page = Find<QWidget>(window, "TabHttp");
+  auto* method = Find<QGroupBox>(window, "HTTPMethod");
+  const QList<QRadioButton*> methods = method->findChildren<QRadioButton*>();
+  ASSERT_EQ(methods.size(), 2);
+  const auto shown = [&](const char* name) {
+    return Find<QWidget>(window, name)->isVisibleTo(page);
+  };
+  for (const int get : {1, 0}) {
+    SCOPED_TRACE(get);
+    methods[get]->click();  // the page is hidden: no mouse reaches it
+    EXPECT_EQ(shown("HTTPUsername"), get == 0);
+    EXPECT_EQ(shown("HTTPPassword"), get == 0);
+    EXPECT_EQ(shown("LabelPassword"), get == 0);
+    EXPECT_EQ(shown("HttpQuery"), get == 1);
+    EXPECT_EQ(Find<QLabel>(window, "LabelUsername")->text(), get ? "URL parameters" : "Username");
+  }
+
+  auto* encrypt = Find<QCheckBox>(window, "EncryptCheckBox");
+  for (const bool on : {true, false}) {
+    encrypt->setChecked(on);
+    EXPECT_EQ(Find<QLineEdit>(window, "EncPassword")->isEnabled(), on);
+    EXPECT_EQ(Find<QLabel>(window, "LabelEncPassword")->isEnabled(), on);
+  }
+
+  auto* stores = Find<QListWidget>(window, "StoreList");
+  for (const char* code : {"1", "2", "3"}) {
+    auto* item = new QListWidgetItem(code, stores);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+  stores->item(1)->setCheckState(Qt::Checked);
+  const auto checked = [&] {
+    std::string marks;
+    for (int i = 0; i < stores->count(); ++i)
+      marks += stores->item(i)->checkState() == Qt::Checked ? 'x' : '-';
+    return marks;
+  };
+  Find<QPushButton>(window, "SpeedButton3")->click();
+  EXPECT_EQ(checked(), "x-x");
+  Find<QPushButton>(window, "SpeedButton1")->click();
+  EXPECT_EQ(checked(), "xxx");
+  Find<QPushButton>(window, "SpeedButton2")->click();
+  EXPECT_EQ(checked(), "---");
+
+  // The destination's connection test keeps its answer to itself.
+  Find<QPushButton>(window, "BTN_TestDBDestino")->click();
+  EXPECT_TRUE(settings.ui.Messages.empty());
+}
+
+// The run-after browse buttons put the chosen file into their edit; a cancelled choice
+// leaves it.
+TEST(MainFrm, RunAfterBrowseButtonsFillTheirEdits) {
+  const apptest::TAppSettings settings("");
+  const testing::TTempDir dir;
+  const std::string program = dir.File("after.sh");
+  testing::WriteText(program, "#!/bin/sh\n");
+  TMainFrm window(qira::QiraProfile());
+  for (const char* name : {"ExecuteAfterScript", "ExecuteAfterFile"}) {
+    SCOPED_TRACE(name);
+    for (const bool accept : {false, true}) {
+      // Answers the file dialog; any other modal window (a "file not found" warning) is a
+      // failure and is closed, so the test cannot wait for ever.
+      QTimer timer;
+      timer.setInterval(10);
+      QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+          ADD_FAILURE() << box->text().toStdString();
+          box->reject();
+          return;
+        }
+        auto* dialog = window.findChild<QFileDialog*>();
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        if (!accept) return dialog->reject();
+        // Typed as a user would: selectFile leaves a focused name edit alone.
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(program));
+        static_cast<QDialog*>(dialog)->accept();
+      });
+      timer.start();
+      Find<QPushButton>(window, (std::string(name) + "Button").c_str())->click();
+      timer.stop();
+      EXPECT_EQ(Find<QLineEdit>(window, name)->text().toStdString(), accept ? program : "");
+    }
+  }
 }
 
 TEST(MainFrm, ScriptListItemsCarryNameDescriptionAndSeparator) {
@@ -360,8 +480,20 @@ TEST(MainFrm, ExportReadsTheSourceDatabaseTheWindowShowsNow) {
   window.show();
   ASSERT_NE(window.ExportScriptInterface(), nullptr);
 
-  // The user names the fixture database: the export tests, saves and reads that one.
+  // The user names the fixture database. Leaving the configuration page saves the settings,
+  // reconnects to it and reloads the store list.
   SetText(window, "Database", db.Name());
+  auto* stores = Find<QListWidget>(window, "StoreList");
+  new QListWidgetItem("stale", stores);
+  auto* pages = Find<QTabWidget>(window, "PageControl");
+  pages->setCurrentIndex(1);
+  pages->setCurrentIndex(0);
+  ASSERT_TRUE(settings.ui.Messages.empty()) << settings.ui.Messages[0].ExceptionMessage;
+  EXPECT_EQ(window.ExportScriptInterface()->database_SourceDB, db.Name());
+  EXPECT_EQ(settings.Read("DATABASE", "DATABASE"), db.Name());
+  EXPECT_TRUE(stores->findItems("stale", Qt::MatchExactly).isEmpty());
+
+  // The export tests, saves and reads that one.
   SetDate(window, "DataIni", 2024, 3, 1);
   SetDate(window, "DataFim", 2024, 3, 7);
   Click(window, "BTNExport");
@@ -369,6 +501,17 @@ TEST(MainFrm, ExportReadsTheSourceDatabaseTheWindowShowsNow) {
   ASSERT_TRUE(settings.ui.Messages.empty()) << settings.ui.Messages[0].ExceptionMessage;
   ExpectExportedFiles(output.Path());
   EXPECT_EQ(window.ExportScriptInterface()->database_SourceDB, db.Name());
+
+  // A one-day range moves on by one day after each export.
+  SetDate(window, "DataIni", 2024, 3, 1);
+  SetDate(window, "DataFim", 2024, 3, 1);
+  for (const int day : {2, 3}) {
+    SCOPED_TRACE(day);
+    Click(window, "BTNExport");
+    ASSERT_TRUE(settings.ui.Messages.empty()) << settings.ui.Messages[0].ExceptionMessage;
+    EXPECT_EQ(Date(window, "DataIni"), QDate(2024, 3, day));
+    EXPECT_EQ(Date(window, "DataFim"), QDate(2024, 3, day));
+  }
 }
 
 TEST(MainFrm, FailedExportShowsTheErrorAndKeepsTheDates) {

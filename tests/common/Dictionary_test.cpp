@@ -6,9 +6,12 @@
 
 #include "TempDir.h"
 #include "common/Helpers.h"
+#include "common/XML.h"
 #include "common/ZulTransXML.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/Format.h"
+#include "rtl/ResFmt.h"
 
 namespace imp {
 namespace {
@@ -229,6 +232,69 @@ TEST(DictionaryRegistry, RefreshReloadsActiveDictionaries) {
   EXPECT_EQ(d.Translate("A", ""), "1");
   DictionaryRegistry()->Refresh();
   EXPECT_EQ(d.Translate("A", ""), "2");
+}
+
+// Messages made from templates: the dictionary holds the template, the arguments go in
+// after translation; a translation whose items do not fit its arguments is not used.
+TEST(DictionaryRegistry, TranslatesTemplatesBeforeFormatting) {
+  OnFreshThread([] {
+    TZulDictionary pt("templates");
+    pt.SetLanguage("PT");
+    pt.LoadTranslations(R"(<DICTIONARY>
+<I><NATIVE>List index out of bounds (%d)</NATIVE><TRANS><PT>Indice fora dos limites (%d)</PT></TRANS></I>
+<I><NATIVE>'%s' is not a valid integer value</NATIVE><TRANS><PT>'%s' nao e um inteiro</PT></TRANS></I>
+<I><NATIVE>Field '%s' not found</NATIVE><TRANS><PT>Campo %d em falta</PT></TRANS></I>
+<I><NATIVE>Invalid data conversion</NATIVE><TRANS><PT>Conversao invalida</PT></TRANS></I>
+</DICTIONARY>)");
+    xml::TXMLNode node;
+    node.AddChild("a", xml::ndIdent);
+    try {
+      node.Child(5);
+      ADD_FAILURE() << "no exception";
+    } catch (const EListError& e) {
+      EXPECT_STREQ(e.what(), "Indice fora dos limites (5)");
+    }
+    try {
+      StrToInt("x");
+      ADD_FAILURE() << "no exception";
+    } catch (const EConvertError& e) {
+      EXPECT_STREQ(e.what(), "'x' nao e um inteiro");
+    }
+    EXPECT_STREQ(EConvertError("Invalid data conversion").what(), "Conversao invalida");
+    // An argument holding a template's text is not translated.
+    EXPECT_STREQ(CreateResFmt<EDatabaseError>("Field '%s' not found", {"%d"}).what(),
+                 "Field '%d' not found");
+  });
+}
+
+// Refresh holds the write lock while a reload raises a message, which is translated through
+// the same registry.
+TEST(DictionaryRegistry, RefreshRaisesTheReloadsMessage) {
+  OnFreshThread([] {
+    TZulDictionary d("refresh-failing");
+    d.SetLanguage("PT");
+    d.SetFileContent("<DICTIONARY><I><NATIVE>A</NATIVE><TRANS><PT>1</PT></TRANS></I></DICTIONARY>");
+    d.SetActive(true);
+    d.SetFileContent("<DICTIONARY><I></X></DICTIONARY>");
+    try {
+      DictionaryRegistry()->Refresh();
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), "Invalid dictionary!");
+    }
+    EXPECT_TRUE(d.Active());
+
+    d.SetFileContent("<DICTIONARY><I><NATIVE>A</NATIVE><TRANS><PT>1</PT></TRANS></I></DICTIONARY>");
+    d.SetLanguageIndex(7);
+    try {
+      DictionaryRegistry()->Refresh();
+      ADD_FAILURE() << "no exception";
+    } catch (const EListError& e) {
+      EXPECT_STREQ(e.what(), "List index out of bounds (7)");
+    }
+    EXPECT_TRUE(d.Active());
+    EXPECT_EQ(DictionaryRegistry()->FindDictionary("refresh-failing"), &d);
+  });
 }
 
 TEST(ZulDictionary, LoadedChainsTheFormsCreationHandlerOnce) {

@@ -123,6 +123,22 @@ TEST(DBExporter, UpdatesAndInsertsWhenNoRowWasUpdated) {
   }
 }
 
+// Masters and details are written alike, each in module order; a detail holds the records
+// of its master's current record, which is the master's last once the master is written.
+TEST(DBExporter, WritesAMasterThenItsDetail) {
+  IMP_REQUIRE_PG(pg);
+  TFormatSettingsGuard format;
+  const TDestination dest(pg, DestLines(pg));
+  TReportDataModuleEx module;
+  AddItems(module);
+  AddTable(module, "LINES",
+           {{"ITEM", ftInteger}, {"ID", ftInteger}, {"NAME", ftString}, {"QTY", ftInteger}},
+           {{1, 10, "l1", 1}, {2, 20, "l2", 2}, {2, 21, "l3", 3}}, "ITEMS", "ID", "ITEM");
+  RunWriter(module,
+            std::string("<ITEMS>") + kUpdate + kInsert + "</ITEMS><LINES>" + kInsert + "</LINES>");
+  EXPECT_EQ(dest.Rows(), "1:new1:11,2:<null>:22,3:old3:30,20:l2:2,21:l3:3");
+}
+
 TEST(DBExporter, FailureRollsBackTheWholeWrite) {
   IMP_REQUIRE_PG(pg);
   const std::string start = "<START_SCRIPT>delete from dbx_items</START_SCRIPT>";

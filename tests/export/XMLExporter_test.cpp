@@ -71,6 +71,17 @@ TEST_F(XMLExporterTest, WritesNoFileWithoutRecords) {
   EXPECT_TRUE(FilesIn(dir_.Path()).empty());
 }
 
+// As the text writers: without a name, the single output has no first name to take.
+TEST_F(XMLExporterTest, ScriptWithoutConfigFails) {
+  AddTable(module_, "A", {{"ID", ftInteger}}, {{1}});
+  module_.DataSets().SetText("<SQL>select 1</SQL>");
+  TXMLExporter writer;
+  writer.SetRepDataSets(&module_);
+  writer.SetOutputDir(dir_.Path().string());
+  test::ExpectError<EListError>([&] { writer.Execute(); }, "List index out of bounds (0)");
+  EXPECT_TRUE(FilesIn(dir_.Path()).empty());
+}
+
 TEST_F(XMLExporterTest, OneFilePerDatasetSkipsEmptyDatasets) {
   AddTable(module_, "A", {{"ID", ftInteger}}, {{1}});
   AddTable(module_, "B", {{"ID", ftInteger}}, {});

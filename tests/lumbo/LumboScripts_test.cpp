@@ -12,6 +12,7 @@
 
 #include "importers/lumbo/LumboProfile.h"
 #include "pascal/PascalScript.h"
+#include "rtl/AsciiCase.h"
 #include "tests/common/TempDir.h"
 #include "tests/support/ScriptText.h"
 
@@ -162,6 +163,29 @@ TEST(LumboScripts, ScriptBlocksCreateAMissingWorkTableAndEmptyAnExistingOne) {
       EXPECT_EQ(RunBlock(found[c.block], false, &asked), c.create);
       EXPECT_EQ(asked, c.table);
       EXPECT_EQ(RunBlock(found[c.block], true, &asked), std::string("delete from ") + c.table);
+    }
+  }
+}
+
+// produtos.iva may be numeric while imp_params.code also holds unit codes ('Kg'): the join
+// compares text. Each work table has one spelling, so a case-sensitive collation finds it.
+TEST(LumboScripts, ProductJoinsTaxRatesAsTextAndWorkTablesHaveOneSpelling) {
+  for (std::size_t e = 0; e < 2; ++e) {
+    SCOPED_TRACE(kEditions[e]);
+    const std::string_view product = List(e)[2].Bytes;
+    EXPECT_NE(product.find("on cast(p.iva as varchar(10)) = iva.code"), std::string::npos);
+    EXPECT_EQ(product.find("p.iva ="), std::string::npos);
+    for (const char* table : {"imp_params", "IMP_FAMILY", "IMP_SUBFAMILY", "IMP_FAMILIES"}) {
+      SCOPED_TRACE(table);
+      const std::string lower = AsciiLower(table);
+      for (const TEmbeddedScript& script : List(e)) {
+        const std::string text = AsciiLower(script.Bytes);
+        for (std::size_t at = text.find(lower); at != text.npos; at = text.find(lower, at + 1)) {
+          const char next = at + lower.size() < text.size() ? text[at + lower.size()] : ' ';
+          if (next == '_' || (next >= 'a' && next <= 'z')) continue;  // a longer name
+          EXPECT_EQ(script.Bytes.substr(at, lower.size()), table) << script.Name << " at " << at;
+        }
+      }
     }
   }
 }

@@ -223,6 +223,68 @@ TEST(ReportDataModuleEx, KeepsNamedDatasetsOpenAndCompleteAroundAnUnnamedOne) {
   EXPECT_EQ(rdb.Scalar("select count(*) from rep_keep_log"), "2");
 }
 
+// Report mode: the user's stores and their companies, then the datasets, then one row of the
+// application parameters; each data source is announced as it is made.
+TEST(ReportDataModuleEx, ReportModeOpensStoresCompaniesAndApplicationParameters) {
+  IMP_REQUIRE_PG(pg);
+  reporttest::TReportDatabase rdb(pg);
+  pgtest::RunSQL(*rdb.admin, "drop table if exists reporting_store, store, company");
+  pgtest::RunSQL(*rdb.admin, "create table company (id integer, name varchar(20))");
+  pgtest::RunSQL(*rdb.admin,
+                 "create table store (id integer, code varchar(5), description varchar(20), "
+                 "address varchar(20), postalcode varchar(10), city varchar(20), company_id "
+                 "integer, phone varchar(10), fax varchar(10), email varchar(20), base_url "
+                 "varchar(20))");
+  pgtest::RunSQL(*rdb.admin,
+                 "create table reporting_store (store_id integer, employee_id integer, deleted "
+                 "integer)");
+  pgtest::RunSQL(*rdb.admin, "insert into company values (1, 'Acme'), (2, 'Other')");
+  pgtest::RunSQL(*rdb.admin,
+                 "insert into store (id, code, company_id) values (1, 'S1', 1), (2, 'S2', 2), "
+                 "(3, 'S3', 2)");
+  // Store 2 is deleted for user 7; store 3 belongs to another user.
+  pgtest::RunSQL(*rdb.admin, "insert into reporting_store values (1, 7, 0), (2, 7, 1), (3, 8, 0)");
+  std::vector<std::string> events;
+  {
+    TReportDataModuleEx module;
+    module.SetDataBase(rdb.db.db.get());
+    module.SetTransaction(rdb.transaction.get());
+    module.AppParams().CreateParam(ftInteger, "USER_ID", ptInput).SetAsInteger(7);
+    module.AppParams().CreateParam(ftString, "NAME", ptInput).SetAsString("Ana");
+    module.OnBeforeExecuteQuery = [&](TReportDataModuleEx&, TZULDACQuery& q) {
+      events.push_back("before " + q.Name());
+    };
+    module.OnAfterExecuteQuery = [&](TReportDataModuleEx&, TZULDACQuery& q) {
+      events.push_back("after " + q.Name() + (q.Active() ? " open" : " closed"));
+    };
+    module.AfterCreateDataSource = [&](TReportDataModuleEx&, TDataSource& source) {
+      events.push_back("source " + source.Name());
+    };
+    module.DataSets().SetText("<DATASET><NAME>ITEMS</NAME><SQL>select 1 as x</SQL></DATASET>");
+    ASSERT_TRUE(module.Execute(false));
+    // The parameter queries are components of the module too: opened again with the datasets.
+    EXPECT_EQ(events, (std::vector<std::string>{"source DITEMS", "source _StoreParams",
+                                                "source _CompanyParams", "before StoreParams",
+                                                "after StoreParams open", "before CompanyParams",
+                                                "after CompanyParams open", "before QITEMS",
+                                                "after QITEMS open", "source _ApplicationParams"}));
+    const auto values = [&](const char* name, const char* field) {
+      auto* data_set = dynamic_cast<TDataSet*>(module.FindComponent(name));
+      if (data_set == nullptr) return std::string("<none>");
+      std::string text;
+      for (data_set->First(); !data_set->Eof(); data_set->Next())
+        text += data_set->FieldByName(field)->AsString() + ";";
+      return text;
+    };
+    EXPECT_EQ(values("StoreParams", "CODE"), "S1;");
+    EXPECT_EQ(values("CompanyParams", "NAME"), "Acme;");
+    EXPECT_EQ(values("ApplicationParams", "USER_ID"), "7;");
+    EXPECT_EQ(values("ApplicationParams", "NAME"), "Ana;");
+  }
+  rdb.transaction->Rollback();
+  pgtest::RunSQL(*rdb.admin, "drop table reporting_store, store, company");
+}
+
 TEST(ReportDataModuleEx, AppendsTheQueryToAnOpeningError) {
   IMP_REQUIRE_PG(pg);
   reporttest::TReportDatabase rdb(pg);

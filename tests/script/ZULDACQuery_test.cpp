@@ -123,6 +123,34 @@ TEST(ZULDACQuery, ReportsTheFailingSection) {
   EXPECT_FALSE(query->Active());
 }
 
+// Each temporary table is announced with the name the text used; a failing section can be
+// passed over without a word.
+TEST(ZULDACQuery, AnnouncesTemporaryTablesAndCanPassOverAFailingSectionSilently) {
+  IMP_REQUIRE_PG(pg);
+  TReportDatabase rdb(pg);
+  TRecordingMessageUi ui;
+  TMessageUiGuard guard(&ui);
+  {
+    auto query = MakeQuery(rdb,
+                           "<SQL><NAME>T</NAME>select 4 as a</SQL><SQL>select * from zq_missing"
+                           "</SQL><SQL>select a from T</SQL>");
+    query->AbortOnException = false;
+    query->ShowExceptionMessages = false;
+    std::vector<std::string> made;
+    query->OnCreateTable = [&](TComponent* sender, const std::string& oldName,
+                               const std::string& newName) {
+      made.push_back(sender->Name() + ":" + oldName + ">" + newName);
+    };
+    query->Open();
+    EXPECT_EQ(Column(*query, "a"), "4");
+    EXPECT_TRUE(ui.Messages.empty());
+    ASSERT_EQ(query->TemporaryTableNames().Count(), 1);
+    EXPECT_EQ(made, std::vector<std::string>{"QTEST:T>" + query->TemporaryTableNames().Names(0)});
+  }
+  rdb.transaction->Rollback();
+  EXPECT_EQ(rdb.TmpTables(), "");
+}
+
 TEST(ZULDACQuery, EmptyAndBlankTexts) {
   IMP_REQUIRE_PG(pg);
   TReportDatabase rdb(pg);

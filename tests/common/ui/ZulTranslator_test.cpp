@@ -119,6 +119,22 @@ TEST(ZulTranslator, ElidedCaptionsAreTranslatedWholeAndCutAgain) {
   EXPECT_EQ(wide->text(), "Nome");
 }
 
+// An owner that is not a window has only the objects under it translated, not itself.
+TEST(ZulTranslator, LoadedUnderAPanelTranslatesWhatThePanelHolds) {
+  const auto dictionary = MakeDictionary("own", true);
+  QWidget window;
+  auto* panel = new QWidget(&window);
+  panel->setObjectName("Panel");
+  panel->setToolTip("Type the name");
+  auto* label = new QLabel("Name", panel);
+  auto* translator = new TZulTranslator(panel);
+  translator->SetDictionary(dictionary.get());
+  translator->Loaded();
+  EXPECT_TRUE(translator->Translated());
+  EXPECT_EQ(label->text(), "Nome");
+  EXPECT_EQ(panel->toolTip(), "Type the name");
+}
+
 TEST(ZulTranslator, ExclusionWinsWhereverItStands) {
   const QStringList orders[] = {{"QLineEdit;Text;0", "EDOther;Text;1;"},
                                 {"EDOther;Text;1", "QLineEdit;Text;0;ignored"}};

@@ -165,14 +165,14 @@ select cast (p.codigo as varchar(6)) as code,
              cast(cast(0.000 as decimal(10,6)) as varchar(11)) as unit_weight
         from produtos p
         left join (select family, subfamily, min(new_code) as new_code
-                     from imp_families
+                     from IMP_FAMILIES
                     group by family, subfamily) ifa
                on p.familia = ifa.family and p.subfam = ifa.subfamily
         left join (select code, min(new_code) as new_code
                      from imp_params
                     where param_type = 'TIVA'
                     group by code) iva
-               on p.iva = iva.code
+               on cast(p.iva as varchar(10)) = iva.code
        where p.codigo <> '0'
 -- end of statement
 select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as varchar(250)) SELECTED_STORES,  cast(? as varchar(250)) DATA,  cast(? as varchar(250)) DATAINI,  cast(? as varchar(250)) DATAFIM,  cast(? as varchar(250)) ROUNDCURR,  cast(? as varchar(250)) ROUNDTOT,  cast(? as varchar(250)) ROUNDQNT 
