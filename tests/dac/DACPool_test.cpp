@@ -20,6 +20,7 @@ struct TDriverLog {
   bool failConnect = false;
   bool autoCommit = true;  // one state for all: the fake hands out one connection handle
   std::vector<SQLSMALLINT> endings;
+  bool lostLink = false;  // SQLEndTran fails; the driver cannot tell the link is dead
 };
 TDriverLog& Log() {
   static TDriverLog log;
@@ -49,11 +50,13 @@ SQLRETURN SetConnectAttr(SQLHDBC, SQLINTEGER attribute, SQLPOINTER value, SQLINT
     Log().autoCommit = reinterpret_cast<SQLULEN>(value) == SQL_AUTOCOMMIT_ON;
   return SQL_SUCCESS;
 }
-SQLRETURN GetConnectAttr(SQLHDBC, SQLINTEGER, SQLPOINTER value, SQLINTEGER, SQLINTEGER*) {
+SQLRETURN GetConnectAttr(SQLHDBC, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER, SQLINTEGER*) {
+  if (attribute == SQL_ATTR_CONNECTION_DEAD) return SQL_ERROR;
   *static_cast<SQLUINTEGER*>(value) = Log().autoCommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
   return SQL_SUCCESS;
 }
 SQLRETURN EndTran(SQLSMALLINT, SQLHANDLE, SQLSMALLINT completion) {
+  if (Log().lostLink) return SQL_ERROR;
   Log().endings.push_back(completion);
   return SQL_SUCCESS;
 }
@@ -208,6 +211,35 @@ TEST_F(DACPool, FailedStatisticsRollBackTheSecondConnectionBeforeItGoesBack) {
   Log().endings.clear();
   EXPECT_THROW(transaction.Statistics(), EDatabaseError);
   EXPECT_EQ(Log().endings, std::vector<SQLSMALLINT>{SQL_ROLLBACK});
+}
+
+TEST_F(DACPool, AnEndingThatFindsTheLinkLostRetiresTheConnection) {
+  db.Open();
+  TDACTransaction transaction;
+  transaction.SetDefaultDatabase(&db);
+  transaction.StartTransaction();
+  auto* doomed = new TDACTransaction;
+  doomed->SetDefaultDatabase(&db);
+  doomed->SetParams({"serializable"});
+  doomed->StartTransaction();
+  ASSERT_EQ(db.Pool().Count(), 2);
+  ASSERT_EQ(db.TransactionCount(), 2);
+  Log().lostLink = true;
+  fake::State().diags = {{"08S01", 0, "server closed the connection unexpectedly"}};
+  EXPECT_THROW(transaction.Commit(), EODBCError);
+  EXPECT_EQ(db.Pool().Count(), 1);
+  EXPECT_FALSE(transaction.Active());
+  // Destroyed while the link stays lost: it leaves the database and the pool all the same.
+  delete doomed;
+  EXPECT_EQ(db.TransactionCount(), 1);
+  EXPECT_EQ(db.Pool().Count(), 0);
+
+  Log().lostLink = false;
+  fake::State().diags.clear();
+  transaction.StartTransaction();  // a new connection
+  EXPECT_TRUE(transaction.Active());
+  EXPECT_EQ(db.Pool().Count(), 1);
+  db.Close();
 }
 
 }  // namespace

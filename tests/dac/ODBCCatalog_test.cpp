@@ -70,6 +70,26 @@ TEST(ODBCCatalog, FreeingAnOpenCatalogDataSetLeavesItsConnection) {
   EXPECT_EQ(connection->StatementCount(), 0);
 }
 
+TEST(ODBCCatalog, ACallOnAnOpenDataSetKeepsTheRowsShown) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  CreateTables(*connection, {"drop table if exists imp_open",
+                             "create table imp_open (a integer, b integer, c integer)"});
+  TODBCCatalogFunc catalog;
+  catalog.SetConnection(connection.get());
+  catalog.SQLColumns("", "", "imp_open", "");
+  catalog.SQLGetTypeInfo(0);
+  std::vector<std::string> columns;
+  for (; !catalog.Eof(); catalog.Next())
+    columns.push_back(catalog.FieldByName("COLUMN_NAME")->AsString());
+  EXPECT_EQ(columns, (std::vector<std::string>{"a", "b", "c"}));
+  catalog.Close();
+  catalog.SQLGetTypeInfo(0);  // closed: the call runs
+  EXPECT_NE(catalog.FindField("TYPE_NAME"), nullptr);
+  catalog.Close();
+  RunSQL(*connection, "drop table imp_open");
+}
+
 TEST(ODBCCatalog, NeedsAConnection) {
   TODBCCatalogFunc catalog;
   try {

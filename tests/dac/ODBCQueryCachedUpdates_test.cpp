@@ -2,6 +2,7 @@
 // in the cache until ApplyUpdates hands them to OnUpdateRecord, which writes them through.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,8 @@ TEST_F(ODBCQueryCachedUpdates, AnUpdateErrorIsHandledByTheEvent) {
   std::vector<std::string> errors;
   query.OnUpdateError = [&](TDataSet*, EDatabaseError& error, TUpdateKind kind,
                             TUpdateAction& action) {
-    errors.push_back(std::to_string(kind) + ":" + dynamic_cast<EODBCError&>(error).DiagRecs()[0].SQLState());
+    errors.push_back(std::to_string(kind) + ":" +
+                     dynamic_cast<EODBCError&>(error).DiagRecs()[0].SQLState());
     action = uaSkip;
   };
   Rename(3, "C");
@@ -135,6 +137,75 @@ TEST_F(ODBCQueryCachedUpdates, WithoutAHandlerApplyingStopsWithUserAbort) {
   }
   EXPECT_TRUE(query.UpdatesPending());
   query.Close();  // pending changes go unapplied
+  EXPECT_FALSE(query.UpdatesPending());
+  EXPECT_EQ(Rows(*connection), "1:a,2:b,3:c");
+}
+
+TEST_F(ODBCQueryCachedUpdates, RecordsAreShownWhileAppliedThoughNoneIsVisible) {
+  IMP_REQUIRE_PG(pg);
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    const char* seen;
+    const char* rows;
+  } cases[] = {
+      {"every row deleted",
+       [this] {
+         while (!query.IsEmpty()) query.Delete();
+       },
+       "2:1,2:2,2:3", ""},
+      {"every row filtered out",
+       [this] {
+         Rename(2, "B");
+         query.OnFilterRecord = [](TDataSet*, bool& accept) { accept = false; };
+         query.SetFiltered(true);
+         ASSERT_TRUE(query.IsEmpty());
+       },
+       "0:2", "1:a,2:B,3:c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto connection = PgConnect(pg);
+    query.Close();
+    query.SetFiltered(false);
+    Open(*connection);
+    query.SetCachedUpdates(true);
+    std::string seen;
+    query.OnUpdateRecord = [&](TDataSet* data, TUpdateKind kind, TUpdateAction& action) {
+      seen += (seen.empty() ? "" : ",") + std::to_string(kind) + ":" +
+              data->FieldByName("id")->AsString();
+      WriteThrough(*connection, data, kind, action);
+    };
+    c.change();
+    query.ApplyUpdates();
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(Rows(*connection), c.rows);
+    EXPECT_FALSE(query.UpdatesPending());
+  }
+}
+
+TEST_F(ODBCQueryCachedUpdates, AUnidirectionalQueryRefusesCachedEditing) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  query.SetUniDirectional(true);
+  Open(*connection);
+  query.SetCachedUpdates(true);
+  query.OnUpdateRecord = [&](TDataSet* data, TUpdateKind kind, TUpdateAction& action) {
+    WriteThrough(*connection, data, kind, action);
+  };
+  const std::function<void()> edits[] = {[&] { query.Edit(); }, [&] { query.Insert(); },
+                                         [&] { query.Delete(); }};
+  for (const auto& edit : edits) {
+    try {
+      edit();
+      ADD_FAILURE() << "edited";
+    } catch (const EDatabaseError& e) {
+      EXPECT_STREQ(e.what(), "Operation not allowed on a unidirectional dataset");
+    }
+    EXPECT_EQ(query.State(), dsBrowse);
+  }
+  query.Next();
+  EXPECT_EQ(query.FieldByName("name")->AsString(), "b");
   EXPECT_FALSE(query.UpdatesPending());
   EXPECT_EQ(Rows(*connection), "1:a,2:b,3:c");
 }
