@@ -210,5 +210,64 @@ TEST_F(ODBCQueryCachedUpdates, AUnidirectionalQueryRefusesCachedEditing) {
   EXPECT_EQ(Rows(*connection), "1:a,2:b,3:c");
 }
 
+// The names the query shows, in order, with the status of each record.
+std::string Shown(TODBCQuery& query) {
+  static const char* const statuses[] = {"", "*", "+", "-"};
+  std::string text;
+  for (query.First(); !query.Eof(); query.Next())
+    text += query.FieldByName("name")->AsString() + statuses[query.UpdateStatus()] + " ";
+  return text;
+}
+
+TEST_F(ODBCQueryCachedUpdates, PendingChangesAreUndoneShownAndDiscarded) {
+  IMP_REQUIRE_PG(pg);
+  const struct {
+    const char* name;
+    std::function<void()> undo;
+    const char* shown;
+    bool pending;
+  } cases[] = {
+      {"RevertRecord on the modified record",
+       [this] {
+         ASSERT_TRUE(query.Locate("id", Variant(2), 0));
+         query.RevertRecord();
+       },
+       "A* b c- d+ ", true},
+      {"deleted records shown",
+       [this] {
+         query.SetUpdateRecordTypes(UpdateStatusBit(usDeleted) | UpdateStatusBit(usInserted));
+       },
+       "c- d+ ", true},
+      {"CachedUpdates switched off", [this] { query.SetCachedUpdates(false); }, "a b c ", false},
+      {"Refresh", [this] { query.Refresh(); }, "a b c ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto connection = PgConnect(pg);
+    query.Close();
+    query.SetCachedUpdates(false);
+    query.SetUpdateRecordTypes(UpdateStatusBit(usUnmodified) | UpdateStatusBit(usModified) |
+                               UpdateStatusBit(usInserted));
+    Open(*connection);
+    query.SetCachedUpdates(true);
+    query.OnUpdateRecord = [](TDataSet*, TUpdateKind, TUpdateAction&) {};
+    Rename(1, "A");
+    Rename(2, "B");
+    Rename(2, "BB");
+    ASSERT_TRUE(query.Locate("id", Variant(3), 0));
+    query.Delete();
+    query.Append();
+    query.FieldByName("id")->SetAsInteger(4);
+    query.FieldByName("name")->SetAsString("d");
+    query.Post();
+    ASSERT_EQ(Shown(query), "A* BB* d+ ");
+    c.undo();
+    query.SetUpdateRecordTypes(query.UpdateRecordTypes() | UpdateStatusBit(usDeleted));
+    EXPECT_EQ(Shown(query), c.shown);
+    EXPECT_EQ(query.UpdatesPending(), c.pending);
+    EXPECT_EQ(Rows(*connection), "1:a,2:b,3:c");
+  }
+}
+
 }  // namespace
 }  // namespace imp
