@@ -269,5 +269,55 @@ TEST_F(ODBCQueryCachedUpdates, PendingChangesAreUndoneShownAndDiscarded) {
   }
 }
 
+// Writes the record the fields show through the connection, as a concrete one would.
+class TWritingUpdateObject : public TODBCDataSetUpdateObject {
+ public:
+  explicit TWritingUpdateObject(TODBCConnection& connection) : connection_(connection) {}
+  TDataSet* GetDataSet() const override { return dataSet_; }
+  void SetDataSet(TDataSet* dataSet) override { dataSet_ = dataSet; }
+  void Apply(TUpdateKind kind) override {
+    TUpdateAction action = uaFail;
+    WriteThrough(connection_, dataSet_, kind, action);
+  }
+  std::vector<std::string> GetSQL(TUpdateKind) const override { return {"written"}; }
+
+ private:
+  TODBCConnection& connection_;
+  TDataSet* dataSet_ = nullptr;
+};
+
+TEST_F(ODBCQueryCachedUpdates, DirectModeWritesEachChangeThroughTheUpdateObject) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  Open(*connection);
+  TWritingUpdateObject object(*connection);
+  query.SetUpdateObject(&object);
+  EXPECT_EQ(object.GetDataSet(), &query);
+  EXPECT_TRUE(query.CanModify());
+  Rename(2, "B");
+  EXPECT_EQ(Rows(*connection), "1:a,2:B,3:c");
+  query.Insert();
+  query.FieldByName("id")->SetAsInteger(4);
+  query.FieldByName("name")->SetAsString("d");
+  query.Post();
+  EXPECT_EQ(Rows(*connection), "1:a,2:B,3:c,4:d");
+  ASSERT_TRUE(query.Locate("id", Variant(1), 0));
+  query.Delete();
+  EXPECT_EQ(Rows(*connection), "2:B,3:c,4:d");
+  EXPECT_FALSE(query.UpdatesPending());
+  EXPECT_EQ(query.RecordCount(), 3);
+  // A change the database refuses stays out of the cache.
+  ASSERT_TRUE(query.Locate("id", Variant(3), 0));
+  query.Insert();
+  query.FieldByName("id")->SetAsInteger(2);
+  query.FieldByName("name")->SetAsString("x");
+  EXPECT_THROW(query.Post(), EODBCError);
+  query.Cancel();
+  EXPECT_EQ(query.RecordCount(), 3);
+  EXPECT_FALSE(query.Locate("name", Variant("x"), 0));
+  query.SetUpdateObject(nullptr);
+  EXPECT_EQ(object.GetDataSet(), nullptr);
+}
+
 }  // namespace
 }  // namespace imp
