@@ -56,10 +56,19 @@ void TDACTransaction::RetireConnection() {
 }
 
 void TDACTransaction::RetireIfDead() {
-  if (connection_ != nullptr && database_ != nullptr && database_->Pool().Exists(connection_) &&
-      ConnectionDead(*connection_)) {
-    RetireConnection();
+  if (connection_ == nullptr || database_ == nullptr || !database_->Pool().Exists(connection_) ||
+      !ConnectionDead(*connection_)) {
+    return;
   }
+  // Work begun on it is lost with the session: until the transaction is ended its
+  // statements keep failing, instead of the rest going on in a new transaction.
+  bool working = false;
+  try {
+    working = connection_->InTransaction();
+  } catch (const std::exception&) {
+    // a driver that cannot tell has nothing running for us either
+  }
+  if (!working) RetireConnection();
 }
 
 bool IsConnectionLoss(const EODBCError& error) {

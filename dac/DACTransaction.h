@@ -91,7 +91,8 @@ class TDACTransaction : public TComponent {
   void AbandonWork();
   // Takes the held connection out of the pool for good and forgets it.
   void RetireConnection();
-  // Retires a held connection whose server session the driver knows to be gone.
+  // Retires a held connection whose server session the driver knows to be gone, unless a
+  // transaction was running on it.
   void RetireIfDead();
   // Runs call on the held connection; a lost connection is retired before the error passes.
   template <class TCall>

@@ -79,6 +79,8 @@ TEST(DACTransactionFailure, ALostSessionIsNotLentAgain) {
   const std::string first = Scalar(*db, &transaction, "select pg_backend_pid()");
   Terminate(*db, first);
   EXPECT_THROW(Scalar(*db, &transaction, "select 1"), EODBCError);
+  // Its work is gone with the session: no new transaction takes over until this one ends.
+  EXPECT_THROW(Scalar(*db, &transaction, "select 1"), EODBCError);
   try {
     transaction.Rollback();
   } catch (const EODBCError&) {
