@@ -217,7 +217,7 @@ void TDACTransaction::Commit() {
   const std::lock_guard guard(lock_);
   if (connection_ != nullptr && connection_->Connected()) {
     Fire(OnBeforeCommit);
-    CloseStatements();
+    OnConnection([this](TODBCConnection&) { CloseStatements(); });
     OnConnection([](TODBCConnection& c) { c.Commit(); });
     savepoints_.clear();
     Fire(OnAfterCommit);
@@ -228,7 +228,7 @@ void TDACTransaction::Commit() {
 void TDACTransaction::Rollback() {
   const std::lock_guard guard(lock_);
   if (connection_ != nullptr && connection_->Connected()) {
-    CloseStatements();
+    OnConnection([this](TODBCConnection&) { CloseStatements(); });
     Fire(OnBeforeRollback);
     OnConnection([](TODBCConnection& c) { c.Rollback(); });
     savepoints_.clear();
@@ -240,7 +240,7 @@ void TDACTransaction::Rollback() {
 void TDACTransaction::CommitRetaining() {
   const std::lock_guard guard(lock_);
   if (connection_ != nullptr && connection_->Connected()) {
-    CloseStatements();
+    OnConnection([this](TODBCConnection&) { CloseStatements(); });
     Fire(OnBeforeCommit);
     OnConnection([](TODBCConnection& c) {
       c.Commit();
@@ -255,7 +255,7 @@ void TDACTransaction::CommitRetaining() {
 void TDACTransaction::RollbackRetaining() {
   const std::lock_guard guard(lock_);
   if (connection_ != nullptr && connection_->Connected()) {
-    CloseStatements();
+    OnConnection([this](TODBCConnection&) { CloseStatements(); });
     Fire(OnBeforeRollback);
     OnConnection([](TODBCConnection& c) {
       c.Rollback();

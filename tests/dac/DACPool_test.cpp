@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dac/DACTransaction.h"
+#include "dac/ODBCStatement.h"
 #include "rtl/Clock.h"
 #include "tests/dac/FakeODBC.h"
 
@@ -60,6 +61,7 @@ SQLRETURN EndTran(SQLSMALLINT, SQLHANDLE, SQLSMALLINT completion) {
   Log().endings.push_back(completion);
   return SQL_SUCCESS;
 }
+SQLRETURN CloseCursor(SQLHSTMT) { return Log().lostLink ? SQL_ERROR : SQL_SUCCESS; }
 SQLRETURN Tables(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
                  SQLCHAR*, SQLSMALLINT) {
   return SQL_SUCCESS;
@@ -82,6 +84,7 @@ class DACPool : public ::testing::Test {
     t.SQLSetConnectAttr = SetConnectAttr;
     t.SQLGetConnectAttr = GetConnectAttr;
     t.SQLEndTran = EndTran;
+    t.SQLCloseCursor = CloseCursor;
     t.SQLTables = Tables;
     return t;
   }
@@ -224,9 +227,19 @@ TEST_F(DACPool, AnEndingThatFindsTheLinkLostRetiresTheConnection) {
   doomed->StartTransaction();
   ASSERT_EQ(db.Pool().Count(), 2);
   ASSERT_EQ(db.TransactionCount(), 2);
+  // Closing the open cursor finds the link lost before the commit does.
+  fake::State().columns = {{"n", SQL_INTEGER, 10}};
+  fake::State().rows = {{std::string(4, '\0')}, {std::string(4, '\0')}};
+  TODBCStatement statement;
+  statement.SetConnection(transaction.GetConnection());
+  statement.SetSQL("select n from t");
+  statement.Execute();
+  ASSERT_TRUE(statement.IsCursorOpen());
   Log().lostLink = true;
   fake::State().diags = {{"08S01", 0, "server closed the connection unexpectedly"}};
+  Log().endings.clear();
   EXPECT_THROW(transaction.Commit(), EODBCError);
+  EXPECT_TRUE(Log().endings.empty());
   EXPECT_EQ(db.Pool().Count(), 1);
   EXPECT_FALSE(transaction.Active());
   // Destroyed while the link stays lost: it leaves the database and the pool all the same.
