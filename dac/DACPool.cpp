@@ -39,13 +39,32 @@ std::int32_t IsolationOf(const std::vector<std::string>* transactionParams, TDBT
   return 2;
 }
 
+bool ConnectionDead(TODBCConnection& connection) {
+  if (!connection.Connected()) return false;
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  try {
+    connection.GetAttribute(SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return dead == SQL_CD_TRUE;
+}
+
 TODBCConnection* TDACConnectionPool::GetConnection(TDACTransaction* transaction) {
   const std::lock_guard guard(lock_);
   const std::int32_t isolation =
       IsolationOf(transaction != nullptr ? &transaction->Params() : nullptr, database_.DBType(),
                   database_.DriverVersion());
-  for (const auto& slot : slots_) {
-    if (slot->Used || slot->Isolation != isolation) continue;
+  for (std::size_t i = 0; i < slots_.size();) {
+    const auto& slot = slots_[i];
+    if (slot->Used || slot->Isolation != isolation) {
+      ++i;
+      continue;
+    }
+    if (ConnectionDead(*slot->Connection())) {
+      RetireConnection(slot->Connection());
+      continue;
+    }
     if (!slot->Connection()->Connected()) slot->Connection()->Open();
     slot->Used = true;
     --freeCount_;
@@ -97,6 +116,21 @@ TODBCConnection* TDACConnectionPool::OpenNew(std::int32_t isolation,
   return &connection;
 }
 
+void TDACConnectionPool::DetachClients(TODBCConnection& connection) {
+  while (connection.StatementCount() > 0) {
+    TODBCStatement* statement = connection.Statements(0);
+    if (statement->IsCursorOpen()) statement->Close();
+    statement->ConnectionDestroyed();
+    connection.UnRegisterClient(statement);
+  }
+  while (connection.DataSetCount() > 0) {
+    TODBCConnectionClient* dataSet = connection.DataSets(0);
+    if (dataSet->ClientActive()) dataSet->CloseClient();
+    dataSet->ConnectionDestroyed();
+    connection.UnRegisterClient(dataSet);
+  }
+}
+
 void TDACConnectionPool::CloseConnection(TODBCConnection* connection) {
   const std::lock_guard guard(lock_);
   if (connection == nullptr) return;
@@ -106,21 +140,25 @@ void TDACConnectionPool::CloseConnection(TODBCConnection* connection) {
       (*it)->Used = false;
       ++freeCount_;
     }
-    while (connection->StatementCount() > 0) {
-      TODBCStatement* statement = connection->Statements(0);
-      if (statement->IsCursorOpen()) statement->Close();
-      statement->ConnectionDestroyed();
-      connection->UnRegisterClient(statement);
-    }
-    while (connection->DataSetCount() > 0) {
-      TODBCConnectionClient* dataSet = connection->DataSets(0);
-      if (dataSet->ClientActive()) dataSet->CloseClient();
-      dataSet->ConnectionDestroyed();
-      connection->UnRegisterClient(dataSet);
-    }
+    DetachClients(*connection);
     break;
   }
   AdjustPool(false);
+}
+
+void TDACConnectionPool::RetireConnection(TODBCConnection* connection) {
+  const std::lock_guard guard(lock_);
+  const auto it = std::find_if(slots_.begin(), slots_.end(), [connection](const auto& slot) {
+    return slot->Connection() == connection;
+  });
+  if (it == slots_.end()) return;
+  try {
+    DetachClients(*connection);
+  } catch (const std::exception&) {
+    // a lost link fails closing the cursors; the slot goes all the same
+  }
+  if (!(*it)->Used) --freeCount_;
+  slots_.erase(it);
 }
 
 void TDACConnectionPool::AdjustPool(bool allUnused) {

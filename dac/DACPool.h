@@ -35,6 +35,10 @@ class TConnectionInfo {
 std::int32_t IsolationOf(const std::vector<std::string>* transactionParams, TDBType kind,
                          std::int64_t driverVersion);
 
+// The driver knows the connection's server session is gone (SQL_ATTR_CONNECTION_DEAD); a
+// driver that cannot tell counts as alive.
+bool ConnectionDead(TODBCConnection& connection);
+
 class TDACConnectionPool {
  public:
   explicit TDACConnectionPool(TDACDatabase& database) : database_(database) {}
@@ -42,12 +46,16 @@ class TDACConnectionPool {
   TDACConnectionPool(const TDACConnectionPool&) = delete;
   TDACConnectionPool& operator=(const TDACConnectionPool&) = delete;
 
-  // A free connection of the transaction's isolation, else a new one. Assertions "Owner
+  // A free connection of the transaction's isolation (a dead one is retired on the way),
+  // else a new one. Assertions "Owner
   // database not connected." and "Empty connection params."; a failed new connection
   // leaves the pool as it was.
   TODBCConnection* GetConnection(TDACTransaction* transaction);
   // Marks the slot free, detaches the connection's statements and data sets, then trims.
   void CloseConnection(TODBCConnection* connection);
+  // Frees the slot whose server session is gone (or that cannot end its work), so that the
+  // next lend opens a new connection; its statements and data sets are detached first.
+  void RetireConnection(TODBCConnection* connection);
   // Frees about 40% of the free slots, oldest first, when more than MinFreeConnections and
   // more than 70% of all are free; every free slot with allUnused (or MinFreeConnections 0).
   void AdjustPool(bool allUnused);
@@ -62,6 +70,7 @@ class TDACConnectionPool {
 
  private:
   TODBCConnection* OpenNew(std::int32_t isolation, const TDACTransaction* transaction);
+  static void DetachClients(TODBCConnection& connection);
 
   mutable std::recursive_mutex lock_;
   TDACDatabase& database_;

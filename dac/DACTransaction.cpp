@@ -3,9 +3,11 @@
 #include "dac/DACTransaction.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dac/DACDatabase.h"
 #include "dac/DACPool.h"
+#include "dac/ODBCApi.h"
 #include "dac/ODBCStatement.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/StringList.h"
@@ -22,16 +24,68 @@ TDACTransaction::~TDACTransaction() {
     try {
       if (Active()) SetActive(false);
     } catch (const std::exception&) {
-      // the connection goes back to the pool all the same
+      AbandonWork();
     }
   }
-  // Also when the database is closed: it must not keep a link to this object.
+  // Given back and forgotten first, so that unregistering asks nothing more of it; the
+  // database must not keep a link to this object, also when it is closed.
+  TODBCConnection* const held = std::exchange(connection_, nullptr);
   try {
-    GiveBackConnection();
+    database_->Pool().CloseConnection(held);
   } catch (const std::exception&) {
-    // nothing more can be done while being destroyed
+    // a lost link fails closing the cursors; the slot is free all the same
   }
+  database_->RemoveTransaction(this);
   RemoveFreeNotification(database_);
+}
+
+void TDACTransaction::AbandonWork() {
+  if (connection_ == nullptr) return;
+  try {
+    // Without events: the pool must not lend the connection inside unfinished work.
+    connection_->Rollback();
+  } catch (const std::exception&) {
+    RetireConnection();
+  }
+}
+
+void TDACTransaction::RetireConnection() {
+  if (database_ != nullptr && connection_ != nullptr)
+    database_->Pool().RetireConnection(connection_);
+  connection_ = nullptr;
+}
+
+void TDACTransaction::RetireIfDead() {
+  if (connection_ == nullptr || database_ == nullptr || !database_->Pool().Exists(connection_) ||
+      !ConnectionDead(*connection_)) {
+    return;
+  }
+  // Work begun on it is lost with the session: until the transaction is ended its
+  // statements keep failing, instead of the rest going on in a new transaction.
+  bool working = false;
+  try {
+    working = connection_->InTransaction();
+  } catch (const std::exception&) {
+    // a driver that cannot tell has nothing running for us either
+  }
+  if (!working) RetireConnection();
+}
+
+bool IsConnectionLoss(const EODBCError& error) {
+  return std::any_of(error.DiagRecs().begin(), error.DiagRecs().end(), [](const TDiagRec& rec) {
+    return rec.SQLState().starts_with("08") || rec.SQLState() == "57P01";
+  });
+}
+
+template <class TCall>
+void TDACTransaction::OnConnection(TCall call) {
+  try {
+    call(*connection_);
+  } catch (const EODBCError& error) {
+    // A session the server ended cannot serve a later transaction either.
+    if (IsConnectionLoss(error)) RetireConnection();
+    throw;
+  }
 }
 
 TDACTransaction* TDACTransaction::CreateNewTransaction(TDACDatabase* database,
@@ -65,9 +119,15 @@ void TDACTransaction::SetParams(std::vector<std::string> params) {
   {
     const std::lock_guard guard(lock_);
     if (params == params_) return;
-    params_ = std::move(params);
+    if (connection_ == nullptr) {
+      params_ = std::move(params);
+      return;
+    }
   }
-  if (connection_ != nullptr) GiveBackConnection();
+  // The old words stay while the old connection does: a failed ending keeps both.
+  GiveBackConnection();
+  const std::lock_guard guard(lock_);
+  params_ = std::move(params);
 }
 
 void TDACTransaction::GiveBackConnection() {
@@ -133,6 +193,7 @@ void TDACTransaction::StartTransaction() {
   const std::lock_guard guard(lock_);
   if (Active()) return;
   if (database_ == nullptr) throw EDatabaseError("Default Database not set");
+  RetireIfDead();
   if (connection_ == nullptr || !database_->Pool().Exists(connection_)) {
     connection_ = database_->Pool().GetConnection(this);
   }
@@ -140,13 +201,14 @@ void TDACTransaction::StartTransaction() {
   database_->AddTransaction(this);
   if (!connection_->Connected()) return;
   Fire(OnBeforeStartTransaction);
-  connection_->StartTransaction();
+  OnConnection([](TODBCConnection& c) { c.StartTransaction(); });
   savepoints_.clear();
   Fire(OnAfterStartTransaction);
 }
 
 TODBCConnection* TDACTransaction::GetConnection() {
   const std::lock_guard guard(lock_);
+  RetireIfDead();
   if (connection_ == nullptr) StartTransaction();
   return connection_;
 }
@@ -155,8 +217,8 @@ void TDACTransaction::Commit() {
   const std::lock_guard guard(lock_);
   if (connection_ != nullptr && connection_->Connected()) {
     Fire(OnBeforeCommit);
-    CloseStatements();
-    connection_->Commit();
+    OnConnection([this](TODBCConnection&) { CloseStatements(); });
+    OnConnection([](TODBCConnection& c) { c.Commit(); });
     savepoints_.clear();
     Fire(OnAfterCommit);
   }
@@ -166,9 +228,9 @@ void TDACTransaction::Commit() {
 void TDACTransaction::Rollback() {
   const std::lock_guard guard(lock_);
   if (connection_ != nullptr && connection_->Connected()) {
-    CloseStatements();
+    OnConnection([this](TODBCConnection&) { CloseStatements(); });
     Fire(OnBeforeRollback);
-    connection_->Rollback();
+    OnConnection([](TODBCConnection& c) { c.Rollback(); });
     savepoints_.clear();
     Fire(OnAfterRollback);
   }
@@ -178,11 +240,13 @@ void TDACTransaction::Rollback() {
 void TDACTransaction::CommitRetaining() {
   const std::lock_guard guard(lock_);
   if (connection_ != nullptr && connection_->Connected()) {
-    CloseStatements();
+    OnConnection([this](TODBCConnection&) { CloseStatements(); });
     Fire(OnBeforeCommit);
-    connection_->Commit();
+    OnConnection([](TODBCConnection& c) {
+      c.Commit();
+      c.StartTransaction();
+    });
     savepoints_.clear();
-    connection_->StartTransaction();
     Fire(OnAfterCommit);
   }
   Fire(AfterTransactionEnd);
@@ -191,11 +255,13 @@ void TDACTransaction::CommitRetaining() {
 void TDACTransaction::RollbackRetaining() {
   const std::lock_guard guard(lock_);
   if (connection_ != nullptr && connection_->Connected()) {
-    CloseStatements();
+    OnConnection([this](TODBCConnection&) { CloseStatements(); });
     Fire(OnBeforeRollback);
-    connection_->Rollback();
+    OnConnection([](TODBCConnection& c) {
+      c.Rollback();
+      c.StartTransaction();
+    });
     savepoints_.clear();
-    connection_->StartTransaction();
     Fire(OnAfterRollback);
   }
   Fire(AfterTransactionEnd);

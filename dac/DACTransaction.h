@@ -14,8 +14,12 @@
 
 namespace imp {
 
+class EODBCError;
 class TDACDatabase;
 class TODBCConnection;
+
+// The error says the server session is gone (SQLSTATE class 08, or 57P01).
+bool IsConnectionLoss(const EODBCError& error);
 
 enum TDACTransactionAction : std::uint8_t { TACommit, TARollback };
 
@@ -83,6 +87,16 @@ class TDACTransaction : public TComponent {
   // The database is going away: forget it and its pooled connection.
   void DatabaseDestroyed();
   void GiveBackConnection();
+  // Ending failed while being destroyed: rolls back, else retires the connection.
+  void AbandonWork();
+  // Takes the held connection out of the pool for good and forgets it.
+  void RetireConnection();
+  // Retires a held connection whose server session the driver knows to be gone, unless a
+  // transaction was running on it.
+  void RetireIfDead();
+  // Runs call on the held connection; a lost connection is retired before the error passes.
+  template <class TCall>
+  void OnConnection(TCall call);
   void ExecuteOnConnection(const std::string& sql);
   void Fire(const TNotifyEvent& event) {
     if (event) event(*this);

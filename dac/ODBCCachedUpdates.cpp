@@ -248,6 +248,16 @@ void TODBCCachedUpdates::ApplyUpdates() {
       TODBCCachedUpdates* self;
       ~TSettle() { self->pending_ = !self->history_.empty(); }
     } settle{this};
+    // Each record is shown while it is applied, also one that navigation hides.
+    struct TShown {
+      TUpdateCacheHost& host;
+      TRecordBuffer buffer;
+      bool was;
+      ~TShown() {
+        host.HostActiveBuffer() = std::move(buffer);
+        host.HostShowRecord(was);
+      }
+    } shown{host_, host_.HostActiveBuffer(), host_.HostShowRecord(true)};
     std::size_t i = 0;
     while (i < history_.size()) {
       const int number = history_[i];

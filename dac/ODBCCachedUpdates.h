@@ -58,6 +58,8 @@ class TUpdateCacheHost {
   virtual void SetRecordPos(int pos) = 0;
   // The framework's active buffer, UpdateCursorPos and Resync(false).
   virtual TRecordBuffer& HostActiveBuffer() = 0;
+  // Makes the active buffer the shown record or not; answers whether it was.
+  virtual bool HostShowRecord(bool shown) = 0;
   virtual void HostUpdateCursorPos() = 0;
   virtual void HostResync() = 0;
 };

@@ -191,12 +191,14 @@ TODBCCatalogStatement& TODBCCatalogFunc::CatalogStatement() const {
 
 void TODBCCatalogFunc::SQLTables(std::string_view catalogName, std::string_view schemaName,
                                  std::string_view tableName, std::string_view tableType) {
+  if (Active()) return;
   CatalogStatement().SQLTables(catalogName, schemaName, tableName, tableType);
   Open();
 }
 
 void TODBCCatalogFunc::SQLColumns(std::string_view catalogName, std::string_view schemaName,
                                   std::string_view tableName, std::string_view columnName) {
+  if (Active()) return;
   CatalogStatement().SQLColumns(catalogName, schemaName, tableName, columnName);
   Open();
 }
@@ -204,6 +206,7 @@ void TODBCCatalogFunc::SQLColumns(std::string_view catalogName, std::string_view
 void TODBCCatalogFunc::SQLStatistics(std::string_view catalogName, std::string_view schemaName,
                                      std::string_view tableName, std::uint16_t unique,
                                      std::uint16_t reserved) {
+  if (Active()) return;
   CatalogStatement().SQLStatistics(catalogName, schemaName, tableName, unique, reserved);
   Open();
 }
@@ -211,6 +214,7 @@ void TODBCCatalogFunc::SQLStatistics(std::string_view catalogName, std::string_v
 void TODBCCatalogFunc::SQLSpecialColumns(std::uint16_t identifierType, std::string_view catalogName,
                                          std::string_view schemaName, std::string_view tableName,
                                          std::uint16_t scope, std::uint16_t nullable) {
+  if (Active()) return;
   CatalogStatement().SQLSpecialColumns(identifierType, catalogName, schemaName, tableName, scope,
                                        nullable);
   Open();
@@ -218,6 +222,7 @@ void TODBCCatalogFunc::SQLSpecialColumns(std::uint16_t identifierType, std::stri
 
 void TODBCCatalogFunc::SQLPrimaryKeys(std::string_view catalogName, std::string_view schemaName,
                                       std::string_view tableName) {
+  if (Active()) return;
   CatalogStatement().SQLPrimaryKeys(catalogName, schemaName, tableName);
   Open();
 }
@@ -225,6 +230,7 @@ void TODBCCatalogFunc::SQLPrimaryKeys(std::string_view catalogName, std::string_
 void TODBCCatalogFunc::SQLForeignKeys(std::string_view pkCatalogName, std::string_view pkSchemaName,
                                       std::string_view pkTableName, std::string_view fkCatalogName,
                                       std::string_view fkSchemaName, std::string_view fkTableName) {
+  if (Active()) return;
   CatalogStatement().SQLForeignKeys(pkCatalogName, pkSchemaName, pkTableName, fkCatalogName,
                                     fkSchemaName, fkTableName);
   Open();
@@ -232,6 +238,7 @@ void TODBCCatalogFunc::SQLForeignKeys(std::string_view pkCatalogName, std::strin
 
 void TODBCCatalogFunc::SQLTablePrivileges(std::string_view catalogName, std::string_view schemaName,
                                           std::string_view tableName) {
+  if (Active()) return;
   CatalogStatement().SQLTablePrivileges(catalogName, schemaName, tableName);
   Open();
 }
@@ -239,12 +246,14 @@ void TODBCCatalogFunc::SQLTablePrivileges(std::string_view catalogName, std::str
 void TODBCCatalogFunc::SQLColumnPrivileges(std::string_view catalogName,
                                            std::string_view schemaName, std::string_view tableName,
                                            std::string_view columnName) {
+  if (Active()) return;
   CatalogStatement().SQLColumnPrivileges(catalogName, schemaName, tableName, columnName);
   Open();
 }
 
 void TODBCCatalogFunc::SQLProcedures(std::string_view catalogName, std::string_view schemaName,
                                      std::string_view procName) {
+  if (Active()) return;
   CatalogStatement().SQLProcedures(catalogName, schemaName, procName);
   Open();
 }
@@ -252,11 +261,13 @@ void TODBCCatalogFunc::SQLProcedures(std::string_view catalogName, std::string_v
 void TODBCCatalogFunc::SQLProcedureColumns(std::string_view catalogName,
                                            std::string_view schemaName, std::string_view procName,
                                            std::string_view columnName) {
+  if (Active()) return;
   CatalogStatement().SQLProcedureColumns(catalogName, schemaName, procName, columnName);
   Open();
 }
 
 void TODBCCatalogFunc::SQLGetTypeInfo(std::int16_t dataType) {
+  if (Active()) return;
   CatalogStatement().SQLGetTypeInfo(dataType);
   Open();
 }

@@ -55,7 +55,8 @@ class TODBCCatalogFunc : public TODBCCustomDataSetEx {
 
   TODBCCatalogStatement& CatalogStatement() const;
 
-  // Each runs the catalog call, then opens the data set over its rows.
+  // Each runs the catalog call, then opens the data set over its rows; on an open data set
+  // nothing happens: the rows shown stay and the statement is not run again.
   void SQLTables(std::string_view catalogName, std::string_view schemaName,
                  std::string_view tableName, std::string_view tableType);
   void SQLColumns(std::string_view catalogName, std::string_view schemaName,

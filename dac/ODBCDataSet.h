@@ -35,9 +35,7 @@ class TODBCDataLink : public TDetailDataLink {
   TODBCCustomDataSet* dataSet_;
 };
 
-class TODBCCustomDataSet : public TDataSet,
-                           public TUpdateCacheHost,
-                           public IODBCProviderSupport {
+class TODBCCustomDataSet : public TDataSet, public TUpdateCacheHost, public IODBCProviderSupport {
  public:
   explicit TODBCCustomDataSet(TComponent* owner = nullptr);
   ~TODBCCustomDataSet() override;
@@ -107,6 +105,7 @@ class TODBCCustomDataSet : public TDataSet,
   int RecordPos() const override { return recordPos_; }
   void SetRecordPos(int pos) override { recordPos_ = pos; }
   TRecordBuffer& HostActiveBuffer() override { return ActiveBuffer(); }
+  bool HostShowRecord(bool shown) override { return SetHasRecord(shown); }
   void HostUpdateCursorPos() override { UpdateCursorPos(); }
   void HostResync() override { Resync(false); }
 
@@ -138,10 +137,19 @@ class TODBCCustomDataSet : public TDataSet,
   int GetRecordCount() override;
   int GetRecNo() override;
   void InternalSetRecNo(int value) override;
-  void InternalEdit() override { updates_.InternalEdit(); }
+  void InternalEdit() override {
+    CheckCachedEditing();
+    updates_.InternalEdit();
+  }
+  void InternalInsert() override { CheckCachedEditing(); }
   void InternalCancel() override { updates_.InternalCancel(); }
   void InternalPost() override { updates_.InternalPost(); }
-  void InternalDelete() override { updates_.InternalDelete(); }
+  void InternalDelete() override {
+    CheckCachedEditing();
+    updates_.InternalDelete();
+  }
+  // A unidirectional cache reuses the slots of passed records, pending changes with them.
+  void CheckCachedEditing() const;
   bool GetCanModify() const override { return updates_.CanModify(); }
   void Notification(TComponent* component, TOperation operation) override;
 

@@ -6,6 +6,11 @@
 
 namespace imp {
 
+void TODBCCustomDataSet::CheckCachedEditing() const {
+  if (CachedUpdates() && IsUniDirectional())
+    throw EDatabaseError("Operation not allowed on a unidirectional dataset");
+}
+
 TODBCCustomDataSetEx::TODBCCustomDataSetEx(TComponent* owner) : TODBCCustomDataSet(owner) {}
 
 TODBCCustomDataSetEx::TODBCCustomDataSetEx(TComponent* owner, TStatementFactory factory)

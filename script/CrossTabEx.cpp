@@ -127,6 +127,13 @@ void TCrossTabEx::Execute() {
     TZULMemTable& table;
     ~TEnable() { table.EnableControls(); }
   } enable{result};
+  // The column list holds field positions while running; the names come back after, so
+  // that a later Execute finds the fields again.
+  struct TRestore {
+    TStringList& list;
+    TStringList names;
+    ~TRestore() { list = std::move(names); }
+  } restore{FColumnsL0, FColumnsL0};
   BuildStructure();
   FillRows();
   for (int i = FPivotFields.Count(); i < result.FieldCount(); ++i) {

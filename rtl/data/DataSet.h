@@ -173,6 +173,13 @@ class TDataSet : public TComponent {
   // Re-reads the current record from the cursor (exact: the record must be there,
   // else "Record not found"; otherwise the next or prior one is taken).
   void Resync(bool exact);
+  // Whether the active buffer counts as the current record in browse state, also when
+  // navigation shows none; answers the previous value.
+  bool SetHasRecord(bool value) {
+    const bool was = has_record_;
+    has_record_ = value;
+    return was;
+  }
   // The cursor may no longer stand on the active record; the next move puts it back.
   void CursorPosChanged() { cursor_on_active_ = false; }
   void UpdateCursorPos();

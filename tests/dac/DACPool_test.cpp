@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dac/DACTransaction.h"
+#include "dac/ODBCStatement.h"
 #include "rtl/Clock.h"
 #include "tests/dac/FakeODBC.h"
 
@@ -20,6 +21,7 @@ struct TDriverLog {
   bool failConnect = false;
   bool autoCommit = true;  // one state for all: the fake hands out one connection handle
   std::vector<SQLSMALLINT> endings;
+  bool lostLink = false;  // SQLEndTran fails; the driver cannot tell the link is dead
 };
 TDriverLog& Log() {
   static TDriverLog log;
@@ -49,14 +51,17 @@ SQLRETURN SetConnectAttr(SQLHDBC, SQLINTEGER attribute, SQLPOINTER value, SQLINT
     Log().autoCommit = reinterpret_cast<SQLULEN>(value) == SQL_AUTOCOMMIT_ON;
   return SQL_SUCCESS;
 }
-SQLRETURN GetConnectAttr(SQLHDBC, SQLINTEGER, SQLPOINTER value, SQLINTEGER, SQLINTEGER*) {
+SQLRETURN GetConnectAttr(SQLHDBC, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER, SQLINTEGER*) {
+  if (attribute == SQL_ATTR_CONNECTION_DEAD) return SQL_ERROR;
   *static_cast<SQLUINTEGER*>(value) = Log().autoCommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
   return SQL_SUCCESS;
 }
 SQLRETURN EndTran(SQLSMALLINT, SQLHANDLE, SQLSMALLINT completion) {
+  if (Log().lostLink) return SQL_ERROR;
   Log().endings.push_back(completion);
   return SQL_SUCCESS;
 }
+SQLRETURN CloseCursor(SQLHSTMT) { return Log().lostLink ? SQL_ERROR : SQL_SUCCESS; }
 SQLRETURN Tables(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
                  SQLCHAR*, SQLSMALLINT) {
   return SQL_SUCCESS;
@@ -79,6 +84,7 @@ class DACPool : public ::testing::Test {
     t.SQLSetConnectAttr = SetConnectAttr;
     t.SQLGetConnectAttr = GetConnectAttr;
     t.SQLEndTran = EndTran;
+    t.SQLCloseCursor = CloseCursor;
     t.SQLTables = Tables;
     return t;
   }
@@ -208,6 +214,45 @@ TEST_F(DACPool, FailedStatisticsRollBackTheSecondConnectionBeforeItGoesBack) {
   Log().endings.clear();
   EXPECT_THROW(transaction.Statistics(), EDatabaseError);
   EXPECT_EQ(Log().endings, std::vector<SQLSMALLINT>{SQL_ROLLBACK});
+}
+
+TEST_F(DACPool, AnEndingThatFindsTheLinkLostRetiresTheConnection) {
+  db.Open();
+  TDACTransaction transaction;
+  transaction.SetDefaultDatabase(&db);
+  transaction.StartTransaction();
+  auto* doomed = new TDACTransaction;
+  doomed->SetDefaultDatabase(&db);
+  doomed->SetParams({"serializable"});
+  doomed->StartTransaction();
+  ASSERT_EQ(db.Pool().Count(), 2);
+  ASSERT_EQ(db.TransactionCount(), 2);
+  // Closing the open cursor finds the link lost before the commit does.
+  fake::State().columns = {{"n", SQL_INTEGER, 10}};
+  fake::State().rows = {{std::string(4, '\0')}, {std::string(4, '\0')}};
+  TODBCStatement statement;
+  statement.SetConnection(transaction.GetConnection());
+  statement.SetSQL("select n from t");
+  statement.Execute();
+  ASSERT_TRUE(statement.IsCursorOpen());
+  Log().lostLink = true;
+  fake::State().diags = {{"08S01", 0, "server closed the connection unexpectedly"}};
+  Log().endings.clear();
+  EXPECT_THROW(transaction.Commit(), EODBCError);
+  EXPECT_TRUE(Log().endings.empty());
+  EXPECT_EQ(db.Pool().Count(), 1);
+  EXPECT_FALSE(transaction.Active());
+  // Destroyed while the link stays lost: it leaves the database and the pool all the same.
+  delete doomed;
+  EXPECT_EQ(db.TransactionCount(), 1);
+  EXPECT_EQ(db.Pool().Count(), 0);
+
+  Log().lostLink = false;
+  fake::State().diags.clear();
+  transaction.StartTransaction();  // a new connection
+  EXPECT_TRUE(transaction.Active());
+  EXPECT_EQ(db.Pool().Count(), 1);
+  db.Close();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "dac/DACComponents.h"
 #include "dac/DACPool.h"
+#include "dac/ODBCQuery.h"
 #include "tests/dac/DACSupport.h"
 #include "tests/dac/PgSupport.h"
 
@@ -230,6 +231,55 @@ TEST(DACTransaction, ParamChangesAndDestructionGiveTheConnectionBack) {
   db.db.reset();
   EXPECT_EQ(transaction->DefaultDatabase(), nullptr);
   EXPECT_FALSE(transaction->Active());
+}
+
+TEST(DACTransaction, RetainingEndsCloseTheStatementsAndStartAgain) {
+  IMP_REQUIRE_PG(pg);
+  TPgDatabase db(pg);
+  db->Open();
+  RunSQL(*db, "drop table if exists imp_dactr_ret");
+  RunSQL(*db, "create table imp_dactr_ret (x int)");
+  RunSQL(*db, "insert into imp_dactr_ret values (1), (2)");
+  TDACTransaction transaction;
+  transaction.SetDefaultDatabase(&*db);
+  EXPECT_EQ(transaction.CountActiveStatements(), 0);  // no connection yet
+  TODBCConnection* connection = transaction.GetConnection();
+  TODBCStatement statement;
+  statement.SetConnection(connection);
+  statement.SetSQL("select x from imp_dactr_ret");
+  TODBCQuery query;
+  query.SetConnection(connection);
+  query.SetSQL("select x from imp_dactr_ret");
+  const auto openBoth = [&] {
+    statement.Execute();
+    query.Open();
+    EXPECT_EQ(transaction.CountActiveStatements(), 2);
+  };
+  const std::string count = "select count(*) from imp_dactr_ret";
+  const struct {
+    const char* name;
+    void (TDACTransaction::*end)();
+    const char* seen;
+  } cases[] = {{"RollbackRetaining", &TDACTransaction::RollbackRetaining, "2"},
+               {"CommitRetaining", &TDACTransaction::CommitRetaining, "3"},
+               {"CloseStatements", &TDACTransaction::CloseStatements, "3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    openBoth();
+    RunSQL(*connection, "insert into imp_dactr_ret values (3)");
+    (transaction.*c.end)();
+    EXPECT_EQ(transaction.CountActiveStatements(), 0);
+    EXPECT_FALSE(query.Active());
+    EXPECT_TRUE(transaction.Active());
+    EXPECT_EQ(transaction.GetConnection(), connection);
+    if (c.end == &TDACTransaction::CloseStatements) {
+      transaction.Rollback();  // the insert of this round goes
+      transaction.StartTransaction();
+    }
+    EXPECT_EQ(Scalar(*db, nullptr, count), c.seen);
+  }
+  transaction.Commit();
+  RunSQL(*db, "drop table imp_dactr_ret");
 }
 
 }  // namespace

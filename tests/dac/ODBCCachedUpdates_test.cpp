@@ -63,6 +63,7 @@ class TCachedDataSet : public TDataSet, public TUpdateCacheHost {
   int RecordPos() const override { return pos_; }
   void SetRecordPos(int pos) override { pos_ = pos; }
   TRecordBuffer& HostActiveBuffer() override { return ActiveBuffer(); }
+  bool HostShowRecord(bool shown) override { return SetHasRecord(shown); }
   void HostUpdateCursorPos() override { UpdateCursorPos(); }
   void HostResync() override { Resync(false); }
 

@@ -2,6 +2,7 @@
 // in the cache until ApplyUpdates hands them to OnUpdateRecord, which writes them through.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,8 @@ TEST_F(ODBCQueryCachedUpdates, AnUpdateErrorIsHandledByTheEvent) {
   std::vector<std::string> errors;
   query.OnUpdateError = [&](TDataSet*, EDatabaseError& error, TUpdateKind kind,
                             TUpdateAction& action) {
-    errors.push_back(std::to_string(kind) + ":" + dynamic_cast<EODBCError&>(error).DiagRecs()[0].SQLState());
+    errors.push_back(std::to_string(kind) + ":" +
+                     dynamic_cast<EODBCError&>(error).DiagRecs()[0].SQLState());
     action = uaSkip;
   };
   Rename(3, "C");
@@ -137,6 +139,184 @@ TEST_F(ODBCQueryCachedUpdates, WithoutAHandlerApplyingStopsWithUserAbort) {
   query.Close();  // pending changes go unapplied
   EXPECT_FALSE(query.UpdatesPending());
   EXPECT_EQ(Rows(*connection), "1:a,2:b,3:c");
+}
+
+TEST_F(ODBCQueryCachedUpdates, RecordsAreShownWhileAppliedThoughNoneIsVisible) {
+  IMP_REQUIRE_PG(pg);
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    const char* seen;
+    const char* rows;
+  } cases[] = {
+      {"every row deleted",
+       [this] {
+         while (!query.IsEmpty()) query.Delete();
+       },
+       "2:1,2:2,2:3", ""},
+      {"every row filtered out",
+       [this] {
+         Rename(2, "B");
+         query.OnFilterRecord = [](TDataSet*, bool& accept) { accept = false; };
+         query.SetFiltered(true);
+         ASSERT_TRUE(query.IsEmpty());
+       },
+       "0:2", "1:a,2:B,3:c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto connection = PgConnect(pg);
+    query.Close();
+    query.SetFiltered(false);
+    Open(*connection);
+    query.SetCachedUpdates(true);
+    std::string seen;
+    query.OnUpdateRecord = [&](TDataSet* data, TUpdateKind kind, TUpdateAction& action) {
+      seen += (seen.empty() ? "" : ",") + std::to_string(kind) + ":" +
+              data->FieldByName("id")->AsString();
+      WriteThrough(*connection, data, kind, action);
+    };
+    c.change();
+    query.ApplyUpdates();
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(Rows(*connection), c.rows);
+    EXPECT_FALSE(query.UpdatesPending());
+  }
+}
+
+TEST_F(ODBCQueryCachedUpdates, AUnidirectionalQueryRefusesCachedEditing) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  query.SetUniDirectional(true);
+  Open(*connection);
+  query.SetCachedUpdates(true);
+  query.OnUpdateRecord = [&](TDataSet* data, TUpdateKind kind, TUpdateAction& action) {
+    WriteThrough(*connection, data, kind, action);
+  };
+  const std::function<void()> edits[] = {[&] { query.Edit(); }, [&] { query.Insert(); },
+                                         [&] { query.Delete(); }};
+  for (const auto& edit : edits) {
+    try {
+      edit();
+      ADD_FAILURE() << "edited";
+    } catch (const EDatabaseError& e) {
+      EXPECT_STREQ(e.what(), "Operation not allowed on a unidirectional dataset");
+    }
+    EXPECT_EQ(query.State(), dsBrowse);
+  }
+  query.Next();
+  EXPECT_EQ(query.FieldByName("name")->AsString(), "b");
+  EXPECT_FALSE(query.UpdatesPending());
+  EXPECT_EQ(Rows(*connection), "1:a,2:b,3:c");
+}
+
+// The names the query shows, in order, with the status of each record.
+std::string Shown(TODBCQuery& query) {
+  static const char* const statuses[] = {"", "*", "+", "-"};
+  std::string text;
+  for (query.First(); !query.Eof(); query.Next())
+    text += query.FieldByName("name")->AsString() + statuses[query.UpdateStatus()] + " ";
+  return text;
+}
+
+TEST_F(ODBCQueryCachedUpdates, PendingChangesAreUndoneShownAndDiscarded) {
+  IMP_REQUIRE_PG(pg);
+  const struct {
+    const char* name;
+    std::function<void()> undo;
+    const char* shown;
+    bool pending;
+  } cases[] = {
+      {"RevertRecord on the modified record",
+       [this] {
+         ASSERT_TRUE(query.Locate("id", Variant(2), 0));
+         query.RevertRecord();
+       },
+       "A* b c- d+ ", true},
+      {"deleted records shown",
+       [this] {
+         query.SetUpdateRecordTypes(UpdateStatusBit(usDeleted) | UpdateStatusBit(usInserted));
+       },
+       "c- d+ ", true},
+      {"CachedUpdates switched off", [this] { query.SetCachedUpdates(false); }, "a b c ", false},
+      {"Refresh", [this] { query.Refresh(); }, "a b c ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto connection = PgConnect(pg);
+    query.Close();
+    query.SetCachedUpdates(false);
+    query.SetUpdateRecordTypes(UpdateStatusBit(usUnmodified) | UpdateStatusBit(usModified) |
+                               UpdateStatusBit(usInserted));
+    Open(*connection);
+    query.SetCachedUpdates(true);
+    query.OnUpdateRecord = [](TDataSet*, TUpdateKind, TUpdateAction&) {};
+    Rename(1, "A");
+    Rename(2, "B");
+    Rename(2, "BB");
+    ASSERT_TRUE(query.Locate("id", Variant(3), 0));
+    query.Delete();
+    query.Append();
+    query.FieldByName("id")->SetAsInteger(4);
+    query.FieldByName("name")->SetAsString("d");
+    query.Post();
+    ASSERT_EQ(Shown(query), "A* BB* d+ ");
+    c.undo();
+    query.SetUpdateRecordTypes(query.UpdateRecordTypes() | UpdateStatusBit(usDeleted));
+    EXPECT_EQ(Shown(query), c.shown);
+    EXPECT_EQ(query.UpdatesPending(), c.pending);
+    EXPECT_EQ(Rows(*connection), "1:a,2:b,3:c");
+  }
+}
+
+// Writes the record the fields show through the connection, as a concrete one would.
+class TWritingUpdateObject : public TODBCDataSetUpdateObject {
+ public:
+  explicit TWritingUpdateObject(TODBCConnection& connection) : connection_(connection) {}
+  TDataSet* GetDataSet() const override { return dataSet_; }
+  void SetDataSet(TDataSet* dataSet) override { dataSet_ = dataSet; }
+  void Apply(TUpdateKind kind) override {
+    TUpdateAction action = uaFail;
+    WriteThrough(connection_, dataSet_, kind, action);
+  }
+  std::vector<std::string> GetSQL(TUpdateKind) const override { return {"written"}; }
+
+ private:
+  TODBCConnection& connection_;
+  TDataSet* dataSet_ = nullptr;
+};
+
+TEST_F(ODBCQueryCachedUpdates, DirectModeWritesEachChangeThroughTheUpdateObject) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  Open(*connection);
+  TWritingUpdateObject object(*connection);
+  query.SetUpdateObject(&object);
+  EXPECT_EQ(object.GetDataSet(), &query);
+  EXPECT_TRUE(query.CanModify());
+  Rename(2, "B");
+  EXPECT_EQ(Rows(*connection), "1:a,2:B,3:c");
+  query.Insert();
+  query.FieldByName("id")->SetAsInteger(4);
+  query.FieldByName("name")->SetAsString("d");
+  query.Post();
+  EXPECT_EQ(Rows(*connection), "1:a,2:B,3:c,4:d");
+  ASSERT_TRUE(query.Locate("id", Variant(1), 0));
+  query.Delete();
+  EXPECT_EQ(Rows(*connection), "2:B,3:c,4:d");
+  EXPECT_FALSE(query.UpdatesPending());
+  EXPECT_EQ(query.RecordCount(), 3);
+  // A change the database refuses stays out of the cache.
+  ASSERT_TRUE(query.Locate("id", Variant(3), 0));
+  query.Insert();
+  query.FieldByName("id")->SetAsInteger(2);
+  query.FieldByName("name")->SetAsString("x");
+  EXPECT_THROW(query.Post(), EODBCError);
+  query.Cancel();
+  EXPECT_EQ(query.RecordCount(), 3);
+  EXPECT_FALSE(query.Locate("name", Variant("x"), 0));
+  query.SetUpdateObject(nullptr);
+  EXPECT_EQ(object.GetDataSet(), nullptr);
 }
 
 }  // namespace

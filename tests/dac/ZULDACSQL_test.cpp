@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/MessageUi.h"
 #include "dac/DACTransaction.h"
 #include "dac/ODBCApi.h"
 #include "tests/dac/DACSupport.h"
@@ -132,6 +133,47 @@ TEST(ZULDACSQL, BreakModeStopsWithTheStatementInTheMessage) {
   transaction.Rollback();  // without acComint the first insert was still open
   EXPECT_EQ(Rows(*db, "imp_zul_stop"), "");
   RunSQL(*db, "drop table imp_zul_stop");
+}
+
+class TRecordedBoxes : public IMessageUi {
+ public:
+  void ShowCVMessage(TMsgType, const std::string&, const std::string&, const std::string&,
+                     const std::exception*) override {}
+  void MessageBox(TMsgType type, const std::string& caption, const std::string& text,
+                  const std::string&) override {
+    boxes.push_back((type == TMsgType::mtError ? "error|" : "other|") + caption + "|" + text);
+  }
+  std::vector<std::string> boxes;
+};
+
+TEST(ZULDACSQL, DisplayExceptionsErrorsShowsEachFailureAndGoesOn) {
+  IMP_REQUIRE_PG(pg);
+  TPgDatabase db(pg);
+  db->Open();
+  for (const bool display : {false, true}) {
+    SCOPED_TRACE(display);
+    TRecordedBoxes ui;
+    SetMessageUi(&ui);
+    TZULDACSQL runner;
+    runner.Setup(&*db, nullptr, "");
+    runner.SetSQL("select * from imp_zul_none; select 1");
+    runner.BreakOnException = false;
+    runner.DisplayExceptionsErrors = display;
+    int after = 0;
+    runner.AfterExecute = [&](TZULDACSQL&) { ++after; };
+    runner.ExecQuery();
+    SetMessageUi(nullptr);
+    EXPECT_EQ(after, 1);
+    ASSERT_EQ(ui.boxes.size(), display ? 1u : 0u);
+    if (!display) continue;
+    const std::string& box = ui.boxes[0];
+    EXPECT_TRUE(box.starts_with("error|Erro|")) << box;
+    EXPECT_NE(box.find("imp_zul_none"), std::string::npos) << box;
+    EXPECT_TRUE(
+        box.ends_with("\r\non SQL :\"select * from imp_zul_none\"\n\rselect * from "
+                      "imp_zul_none"))
+        << box;
+  }
 }
 
 }  // namespace

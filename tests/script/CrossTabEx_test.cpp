@@ -75,6 +75,27 @@ TEST(CrossTabEx, PivotsRowsIntoKeyColumns) {
   }
 }
 
+TEST(CrossTabEx, RunsAgainOverAChangedSource) {
+  const auto source = Sales({{"A", "jan", 1}, {"B", "feb", 2}});
+  TCrossTabEx crossTab;
+  crossTab.SetSrcDataSet(source.get());
+  crossTab.SetPivotFields("store");
+  crossTab.SetColumnsFields("month;amount");
+  crossTab.Execute();
+  EXPECT_EQ(Layout(crossTab.ResultDataSet()),
+            "store=store jan.amount=amount feb.amount=amount |A 1 - |B - 2 ");
+  source->Append();
+  source->FieldByName("store")->SetAsString("A");
+  source->FieldByName("month")->SetAsString("mar");
+  source->FieldByName("amount")->SetAsFloat(4);
+  source->Post();
+  crossTab.Execute();
+  EXPECT_EQ(Layout(crossTab.ResultDataSet()),
+            "store=store jan.amount=amount feb.amount=amount mar.amount=amount "
+            "|A 1 - 4 |B - 2 - ");
+  EXPECT_EQ(crossTab.ColumnsFields(), "month;amount");
+}
+
 TEST(CrossTabEx, EmptySourceGivesOnlyThePivotFields) {
   const auto source = Sales({});
   TCrossTabEx crossTab;
