@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "rtl/ResFmt.h"
 #include "rtl/Utf8.h"
 
 namespace imp {
@@ -148,9 +149,10 @@ int PassCallout(pcre2_callout_block*, void*) {
 }
 
 [[noreturn]] void RaiseTooSlow(const std::string_view pattern, const std::size_t length) {
-  throw ERegExpr("Dialect rule \"" + std::string(pattern) + "\" took longer than " +
-                 std::to_string(DialectRuleTimeLimit.load().count()) + " ms on a statement of " +
-                 std::to_string(length) + " characters");
+  throw CreateResFmt<ERegExpr>(
+      "Dialect rule \"%s\" took longer than %s ms on a statement of %s characters",
+      {std::string(pattern), std::to_string(DialectRuleTimeLimit.load().count()),
+       std::to_string(length)});
 }
 
 // Shared by every match; never changed after creation.

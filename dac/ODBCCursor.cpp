@@ -259,7 +259,7 @@ bool TODBCCursor::ReadTruncated() {
     const std::size_t needed = bytes.size() + terminator;
     const std::size_t grown = std::max(needed, static_cast<std::size_t>(column.DataLength()) * 2);
     if (grown > static_cast<std::size_t>(INT32_MAX))
-      throw EDatabaseError("Value too long in column " + column.Name());
+      throw CreateResFmt<EDatabaseError>("Value too long in column %s", {column.Name()});
     column.SetDataLength(static_cast<std::int32_t>(grown));
     std::copy(bytes.begin(), bytes.end(), column.Data());
     std::fill(column.Data() + bytes.size(), column.Data() + grown, std::uint8_t{0});

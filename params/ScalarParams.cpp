@@ -7,6 +7,7 @@
 #include "params/ParamLayout.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/ResFmt.h"
 #include "rtl/StrUtils.h"
 
 namespace imp {
@@ -159,7 +160,7 @@ Variant TDACParamEdit::GetValue() {
   // A comma for the point, as the edit lets it stand, reads through the edit's own cleaner.
   if (!FBOEdit->HoldsNumber()) {
     const std::string field = Trim(FCaption).empty() ? FParamName : FCaption;
-    throw EConvertError("\"" + field + "\" holds no valid number: '" + text + "'");
+    throw CreateResFmt<EConvertError>("\"%s\" holds no valid number: '%s'", {field, text});
   }
   return FBOEdit->Value();
 }
