@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +26,7 @@
 #include "rtl/StrUtils.h"
 #include "script/UAppUtils.h"
 #include "tests/common/TempDir.h"
+#include "tests/params/DialogSupport.h"
 #include "tests/support/TestEnv.h"
 
 namespace imp {
@@ -59,19 +59,7 @@ const char* const kScript = R"(<PARAMS>
  || '|' || cast(:PMUL as varchar(10)) || '|' || cast(:PTREE as varchar(10)) || '|' as v from rdb$database</SQL></DATASET></REPORTDATASETS>
 )";
 
-// Runs answer on the parameter dialog once it is shown.
-void WhenShown(const std::function<void(TXMLParams&)>& answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    auto* dialog = dynamic_cast<TXMLParams*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || !dialog->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    answer(*dialog);
-  });
-  timer->start();
-}
+using dialogtest::WhenShown;
 
 QWidget* Editor(TXMLParams& dialog, const std::string& name) {
   for (const TXMLParam& param : dialog.Loader().ParamsList())

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 #include "common/RecordingMessageUi.h"
@@ -15,23 +14,12 @@
 #include "rtl/FormatSettings.h"
 #include "rtl/StringList.h"
 #include "script/UDBCommon.h"
+#include "tests/params/DialogSupport.h"
 
 namespace imp {
 namespace {
 
-// Runs answer on the dialog once it is shown modally.
-void WhenShown(const std::function<void(TXMLParams&)>& answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    auto* dialog = dynamic_cast<TXMLParams*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || !dialog->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    answer(*dialog);
-  });
-  timer->start();
-}
+using dialogtest::WhenShown;
 
 TStringList Lines(const std::string& text) {
   TStringList lines;

@@ -17,6 +17,7 @@
 #include "params/BaseParam.h"
 #include "rtl/Exception.h"
 #include "rtl/StringList.h"
+#include "tests/params/DialogSupport.h"
 
 namespace imp {
 namespace {
@@ -27,19 +28,7 @@ const char* const kDescription =
     "<saveconf>true</saveconf>\r\n<defaultvalue>north</defaultvalue>\r\n<x>10</x>\r\n"
     "<y>10</y>\r\n<w>150</w>\r\n<h>0</h>\r\n</param>\r\n</params>";
 
-// Runs answer on the dialog once it is shown modally.
-void WhenShown(const std::function<void(TXMLParams&)>& answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    auto* dialog = dynamic_cast<TXMLParams*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || !dialog->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    answer(*dialog);
-  });
-  timer->start();
-}
+using dialogtest::WhenShown;
 
 TStringList Description(const char* text = kDescription) {
   TStringList lines;
