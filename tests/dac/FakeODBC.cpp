@@ -28,8 +28,15 @@ SQLRETURN AllocHandle(SQLSMALLINT type, SQLHANDLE, SQLHANDLE* out) {
                                   : static_cast<void*>(&g_stmt);
   return SQL_SUCCESS;
 }
+// The recorded parameters stay for the tests to read; their buffers go with the statement.
+void ForgetParamBuffers() {
+  for (BoundParam& b : State().bound) b.indicator = nullptr;
+}
 SQLRETURN FreeHandle(SQLSMALLINT type, SQLHANDLE) {
-  if (type == SQL_HANDLE_STMT) g_bindings.clear();
+  if (type == SQL_HANDLE_STMT) {
+    g_bindings.clear();
+    ForgetParamBuffers();
+  }
   return SQL_SUCCESS;
 }
 SQLRETURN SetEnvAttr(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) { return SQL_SUCCESS; }
@@ -128,7 +135,7 @@ std::vector<SQLPOINTER> g_pending;
 SQLRETURN Execute(SQLHSTMT) {
   g_pending.clear();
   for (const auto& b : State().bound) {
-    if (*b.indicator == SQL_DATA_AT_EXEC) {
+    if (b.indicator != nullptr && *b.indicator == SQL_DATA_AT_EXEC) {
       g_pending.push_back(reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(b.number)));
     }
   }
@@ -226,6 +233,7 @@ SQLRETURN GetData(SQLHSTMT, SQLUSMALLINT n, SQLSMALLINT cType, SQLPOINTER buffer
 }
 SQLRETURN FreeStmt(SQLHSTMT, SQLUSMALLINT option) {
   if (option == SQL_UNBIND) g_bindings.clear();
+  if (option == SQL_RESET_PARAMS) ForgetParamBuffers();
   return SQL_SUCCESS;
 }
 SQLRETURN CloseCursor(SQLHSTMT) { return SQL_SUCCESS; }

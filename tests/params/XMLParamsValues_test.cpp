@@ -82,8 +82,9 @@ const char* const kRoundTrip[][2] = {
 
 // The dialog writes what the user typed; the script's parameter reads it back unchanged.
 TEST(XMLParamsValues, TextsReachTheScriptAsTyped) {
-  for (const auto& [name, text] : kRoundTrip) {
-    SCOPED_TRACE(name);
+  for (const auto& c : kRoundTrip) {
+    const char* const text = c[1];
+    SCOPED_TRACE(c[0]);
     TStringList lines = Lines(std::string("<params><param><name>P&lt;1&gt;</name>") +
                               "<type>string</type><saveconf>true</saveconf></param></params>");
     TXMLParams dialog;
