@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/Settings.h"
+#include "dac/DACComponents.h"
 #include "dac/DACDatabase.h"
 #include "rtl/Paths.h"
 #include "rtl/StringList.h"
@@ -58,5 +59,13 @@ class TPgDatabase {
   TSettingsLocation saved_ = SettingsLocation();
   std::filesystem::path folder_;
 };
+
+// The first column of the statement's first row, as text.
+inline std::string Scalar(TDACDatabase& db, TDACTransaction* transaction, const std::string& sql) {
+  TDACSQL statement;
+  statement.Setup(&db, transaction, sql);
+  statement.ExecQuery();
+  return statement.GetField(0).AsString();
+}
 
 }  // namespace imp::pgtest

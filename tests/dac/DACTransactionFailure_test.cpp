@@ -17,14 +17,8 @@ namespace imp {
 namespace {
 
 using pgtest::RunSQL;
+using pgtest::Scalar;
 using pgtest::TPgDatabase;
-
-std::string Scalar(TDACDatabase& db, TDACTransaction* transaction, const std::string& sql) {
-  TDACSQL statement;
-  statement.Setup(&db, transaction, sql);
-  statement.ExecQuery();
-  return statement.GetField(0).AsString();
-}
 
 void Terminate(TDACDatabase& db, const std::string& pid) {
   EXPECT_EQ(Scalar(db, nullptr, "select pg_terminate_backend(" + pid + ")"), "1");

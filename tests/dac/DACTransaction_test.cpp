@@ -14,14 +14,8 @@ namespace imp {
 namespace {
 
 using pgtest::RunSQL;
+using pgtest::Scalar;
 using pgtest::TPgDatabase;
-
-std::string Scalar(TDACDatabase& db, TDACTransaction* transaction, const std::string& sql) {
-  TDACSQL statement;
-  statement.Setup(&db, transaction, sql);
-  statement.ExecQuery();
-  return statement.GetField(0).AsString();
-}
 
 TEST(DACTransaction, IsolationComesFromTheFirstKnownWord) {
   using Lines = std::vector<std::string>;
