@@ -1,5 +1,6 @@
 // The dialect rules: the built-in rules of every driver kind over any SQL text, and one
 // rule read from the input (first line the pattern, second the replacement, third the count).
+#include <chrono>
 #include <exception>
 #include <string>
 
@@ -7,6 +8,9 @@
 #include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A rule that runs into its time bound raises; a short bound keeps every input well
+  // inside the fuzzer's own time-out.
+  imp::DialectRuleTimeLimit = std::chrono::milliseconds(500);
   const std::string_view input = imp::fuzz::AsText(data, size);
   for (const imp::TODBCDrvType driver :
        {imp::drvtMsSqlServer, imp::drvtPostgreSQL, imp::drvtOracle, imp::drvtInterbase}) {
