@@ -10,16 +10,9 @@
 namespace imp {
 namespace {
 
+// A declare/fetch cursor, as the export opens it.
 std::unique_ptr<TODBCConnection> PgCursorConnect(const testenv::PgAddress& pg) {
-  std::setlocale(LC_CTYPE, "C.UTF-8");
-  auto connection = std::make_unique<TODBCConnection>();
-  connection->LoginPrompt = false;
-  std::vector<std::string> params = pgtest::PgParams(pg);
-  params.push_back("UseDeclareFetch=1");
-  params.push_back("Fetch=1000");
-  connection->SetParams(params);
-  connection->Open();
-  return connection;
+  return pgtest::PgConnect(pg, {"UseDeclareFetch=1", "Fetch=1000"});
 }
 
 // Every row and every character of values past the described size: numeric without

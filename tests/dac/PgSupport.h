@@ -18,11 +18,15 @@ inline std::vector<std::string> PgParams(const testenv::PgAddress& pg) {
           "Database=" + pg.database, "Username=" + pg.user};
 }
 
-inline std::unique_ptr<TODBCConnection> PgConnect(const testenv::PgAddress& pg) {
+// Connected with the cluster's keywords plus extra ones (driver settings).
+inline std::unique_ptr<TODBCConnection> PgConnect(const testenv::PgAddress& pg,
+                                                  const std::vector<std::string>& extra = {}) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   auto connection = std::make_unique<TODBCConnection>();
   connection->LoginPrompt = false;
-  connection->SetParams(PgParams(pg));
+  std::vector<std::string> params = PgParams(pg);
+  params.insert(params.end(), extra.begin(), extra.end());
+  connection->SetParams(params);
   connection->Open();
   return connection;
 }
