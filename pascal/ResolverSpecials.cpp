@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pascal/Currency.h"
 #include "pascal/Expressions.h"
 #include "pascal/Resolver.h"
 #include "pascal/Utf8Text.h"
@@ -190,6 +191,13 @@ TExprPtr TResolver::Special(TSpecial special, const std::string& name,
             [](TMachine&, std::vector<Value>& a) { return Value::Float(std::fabs(a[0].F())); },
             std::move(xs), {});
       }
+      if (t->Kind == TTypeKind::Currency) {
+        return NativeCall(pos, t,
+                          [](TMachine&, std::vector<Value>& a) {
+                            return Value::Int(a[0].I() < 0 ? CurrencyNeg(a[0].I()) : a[0].I());
+                          },
+                          std::move(xs), {});
+      }
       if (t->Kind != TTypeKind::Variant) Fail(args[0]->Pos, "Numeric type required");
       return NativeCall(pos, &types::Variant,
                         [](TMachine&, std::vector<Value>& a) {
@@ -249,6 +257,17 @@ TExprPtr TResolver::Special(TSpecial special, const std::string& name,
             },
             std::move(xs), {});
       }
+      const bool currency = a->Type->Kind != TTypeKind::Float && b->Type->Kind != TTypeKind::Float;
+      if (currency) {
+        xs.push_back(Coerce(std::move(a), &types::Currency));
+        xs.push_back(Coerce(std::move(b), &types::Currency));
+        return NativeCall(
+            pos, &types::Currency,
+            [max](TMachine&, std::vector<Value>& v) {
+              return Value::Int(max ? std::max(v[0].I(), v[1].I()) : std::min(v[0].I(), v[1].I()));
+            },
+            std::move(xs), {});
+      }
       xs.push_back(Coerce(std::move(a), &types::Double));
       xs.push_back(Coerce(std::move(b), &types::Double));
       return NativeCall(
@@ -292,6 +311,13 @@ TExprPtr TResolver::Special(TSpecial special, const std::string& name,
               return Value::Int(WrapInt(static_cast<std::int64_t>(u * u), r->IntKind));
             },
             std::move(xs), {});
+      }
+      if (t->Kind == TTypeKind::Currency) {
+        return NativeCall(pos, t,
+                          [](TMachine&, std::vector<Value>& v) {
+                            return Value::Int(CurrencyMul(v[0].I(), v[0].I()));
+                          },
+                          std::move(xs), {});
       }
       return NativeCall(
           pos, &types::Double,
