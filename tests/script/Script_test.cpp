@@ -68,6 +68,32 @@ TEST(Script, ReportsTwoSyntaxErrorsAsCode65534) {
   EXPECT_TRUE(bare.ResultString.starts_with("Compiler errors (Script): 1\r"));
 }
 
+TEST(Script, ReportsCompilerPositionsInTheAuthorsText) {
+  const TRunCase cases[] = {
+      {"first line of a wrapped block", "Write(Foo);", 65535,
+       "Compiler errors (Script): 1\r[Error] (1:7): Unknown identifier 'Foo'\n\r"},
+      {"later line of a wrapped block", "Write('a');\n  Foo;", 65535,
+       "Compiler errors (Script): 1\r[Error] (2:3): Unknown identifier 'Foo'\n\r"},
+      {"error where the author's text ends", "x :=", 65535,
+       "Compiler errors (Script): 1\r[Error] (1:5): Expression expected but ';' found\n\r"},
+      {"error inside the appended end", "Write('a'); end", 65535,
+       "Compiler errors (Script): 1\r[Error] (1:16): '.' expected but ';' found\n\r"},
+      {"errors past the author's text", "repeat Write('a')", 65533,
+       "Compiler errors (Script): 3\r[Error] (1:18): ';' expected but 'end' found\n\r"
+       "[Error] (1:18): Statement expected but '.' found\n\r"
+       "[Error] (1:18): 'until' expected but end of file found\n\r"},
+      {"program that is not wrapped", "program P; begin Foo; end.", 65535,
+       "Compiler errors (P): 1\r[Error] (1:18): Unknown identifier 'Foo'\n\r"},
+  };
+  TScript host;
+  for (const TRunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TScriptResult r = host.ExecuteScript(c.code, nullptr);
+    EXPECT_EQ(r.ResultCode, c.resultCode);
+    EXPECT_EQ(r.ResultString, c.resultString);
+  }
+}
+
 TEST(Script, ReadsAndWritesTheRunsParameters) {
   TDACParams params;
   params.CreateParam(ftBoolean, "FLAG", ptInput).SetAsBoolean(true);
