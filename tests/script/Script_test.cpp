@@ -119,6 +119,10 @@ TEST(Script, ReadsAndWritesTheRunsParameters) {
        "end.",
        0, "NAME=Ann!?"},
       {"set new and existing", "SetParamValue('NEW', 5); SetParamValue('NAME', 'Bo')", 0, ""},
+      {"currency sum set and read back",
+       "program P; var c: Currency; i: Integer; begin for i := 1 to 100000 do c := c + 0.01; "
+       "SetParamValue('TOTAL', c); write(GetParamValue('TOTAL')); end.",
+       0, "1000"},
   };
   TScript host;
   for (const TRunCase& c : cases) {
