@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -203,7 +204,7 @@ TEST(HTTPUpload, AFailedReplyRaisesAndStopsTheUpload) {
     const char* name;
     const char* status;
     const char* headers;
-    const char* message;
+    const char* reply;
   };
   const Case cases[] = {
       {"server error", "500 Internal Server Error", "", "HTTP/1.1 500 Internal Server Error"},
@@ -215,9 +216,62 @@ TEST(HTTPUpload, AFailedReplyRaisesAndStopsTheUpload) {
     const THttpReceiver receiver(c.status, c.headers);
     THttpLineRange range;
     test::ExpectError<EHTTPError>(
-        [&] { UploadLines(Settings(receiver), NumberedLines(2500), "PRODUCT", range); }, c.message);
+        [&] { UploadLines(Settings(receiver), NumberedLines(2500), "PRODUCT", range); },
+        "Sending lines 1-1000 of 2500 of output \"PRODUCT\" to " + receiver.Url("/upload") +
+            " failed: " + c.reply);
     EXPECT_EQ(receiver.Requests().size(), 1u) << "later chunks are not sent";
   }
+}
+
+TEST(HTTPUpload, ErrorsNameTheServerWithoutCredentialsOrQuery) {
+  const THttpReceiver receiver("500 Internal Server Error");
+  THttpUploadSettings settings = Settings(receiver);
+  const std::string url = receiver.Url("/upload");
+  settings.Server = "http://user:s3cret@" + url.substr(7) + "?token=s3cret";
+  settings.Method = 1;
+  settings.Query = "sig=s3cret";
+  THttpLineRange range{2000, 2000};
+  test::ExpectError<EHTTPError>([&] { UploadLines(settings, NumberedLines(3), "B", range); },
+                                "Sending lines 2001-2003 of 3 of output \"B\" to " + url +
+                                    " failed: HTTP/1.1 500 Internal Server Error");
+}
+
+// A reply that trickles in, or never comes, must not hold the export: each request has a
+// bound for its whole time (two minutes in the writers, one second here).
+TEST(HTTPUpload, ABoundEndsAReplyThatTricklesOrNeverComes) {
+  EXPECT_EQ(THttpUploadSettings().RequestTimeLimit, std::chrono::minutes(2));
+  for (const test::THttpReply reply : {test::THttpReply::Trickle, test::THttpReply::Never}) {
+    SCOPED_TRACE(static_cast<int>(reply));
+    const THttpReceiver receiver(reply);
+    THttpUploadSettings settings = Settings(receiver);
+    settings.RequestTimeLimit = std::chrono::seconds(1);
+    THttpLineRange range;
+    try {
+      UploadLines(settings, NumberedLines(2), "PRODUCT", range);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const EHTTPError& e) {
+      const std::string head = "Sending lines 1-2 of 2 of output \"PRODUCT\" to " +
+                               receiver.Url("/upload") + " failed: ";
+      EXPECT_EQ(std::string(e.what()).substr(0, head.size()), head) << e.what();
+      EXPECT_NE(std::string(e.what()).find("timed out"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(HTTPUpload, AServerThatStopsAnsweringFailsTheChunkItWasSent) {
+  const THttpReceiver receiver("200 OK", "", 1);  // answers the first request only
+  THttpUploadSettings settings = Settings(receiver);
+  settings.RequestTimeLimit = std::chrono::seconds(1);
+  THttpLineRange range;
+  try {
+    UploadLines(settings, NumberedLines(2500), "PRODUCT", range);
+    ADD_FAILURE() << "nothing raised";
+  } catch (const EHTTPError& e) {
+    const std::string head = "Sending lines 1001-2000 of 2500 of output \"PRODUCT\" to " +
+                             receiver.Url("/upload") + " failed: ";
+    EXPECT_EQ(std::string(e.what()).substr(0, head.size()), head) << e.what();
+  }
+  EXPECT_EQ(receiver.Requests().size(), 1u);
 }
 
 TEST(HTTPUpload, AnUnreachableServerRaises) {
