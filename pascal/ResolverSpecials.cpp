@@ -246,23 +246,16 @@ TExprPtr TResolver::Special(TSpecial special, const std::string& name,
       if (!a->Type->IsNumeric()) Fail(args[0]->Pos, "Numeric type required");
       if (!b->Type->IsNumeric()) Fail(args[1]->Pos, "Numeric type required");
       const bool max = special == TSpecial::Max;
-      if (a->Type->Kind == TTypeKind::Integer && b->Type->Kind == TTypeKind::Integer) {
-        const TType* t = IntResult(a->Type, b->Type);
-        xs.push_back(Coerce(std::move(a), &types::Int64));
-        xs.push_back(Coerce(std::move(b), &types::Int64));
+      // Integers, and Currency with Currency or integers, compare as 64-bit counts.
+      if (a->Type->Kind != TTypeKind::Float && b->Type->Kind != TTypeKind::Float) {
+        const bool ints =
+            a->Type->Kind == TTypeKind::Integer && b->Type->Kind == TTypeKind::Integer;
+        const TType* t = ints ? IntResult(a->Type, b->Type) : &types::Currency;
+        const TType* operand = ints ? &types::Int64 : &types::Currency;
+        xs.push_back(Coerce(std::move(a), operand));
+        xs.push_back(Coerce(std::move(b), operand));
         return NativeCall(
             pos, t,
-            [max](TMachine&, std::vector<Value>& v) {
-              return Value::Int(max ? std::max(v[0].I(), v[1].I()) : std::min(v[0].I(), v[1].I()));
-            },
-            std::move(xs), {});
-      }
-      const bool currency = a->Type->Kind != TTypeKind::Float && b->Type->Kind != TTypeKind::Float;
-      if (currency) {
-        xs.push_back(Coerce(std::move(a), &types::Currency));
-        xs.push_back(Coerce(std::move(b), &types::Currency));
-        return NativeCall(
-            pos, &types::Currency,
             [max](TMachine&, std::vector<Value>& v) {
               return Value::Int(max ? std::max(v[0].I(), v[1].I()) : std::min(v[0].I(), v[1].I()));
             },

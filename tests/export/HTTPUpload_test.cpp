@@ -236,6 +236,18 @@ TEST(HTTPUpload, ErrorsNameTheServerWithoutCredentialsOrQuery) {
                                     " failed: HTTP/1.1 500 Internal Server Error");
 }
 
+// The message of the EHTTPError that the upload raises.
+std::string UploadError(const THttpUploadSettings& settings, const TStringList& lines,
+                        std::string_view name, THttpLineRange& range) {
+  try {
+    UploadLines(settings, lines, name, range);
+  } catch (const EHTTPError& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "nothing raised";
+  return {};
+}
+
 // A reply that trickles in, or never comes, must not hold the export: each request has a
 // bound for its whole time (two minutes in the writers, one second here).
 TEST(HTTPUpload, ABoundEndsAReplyThatTricklesOrNeverComes) {
@@ -246,15 +258,11 @@ TEST(HTTPUpload, ABoundEndsAReplyThatTricklesOrNeverComes) {
     THttpUploadSettings settings = Settings(receiver);
     settings.RequestTimeLimit = std::chrono::seconds(1);
     THttpLineRange range;
-    try {
-      UploadLines(settings, NumberedLines(2), "PRODUCT", range);
-      ADD_FAILURE() << "nothing raised";
-    } catch (const EHTTPError& e) {
-      const std::string head = "Sending lines 1-2 of 2 of output \"PRODUCT\" to " +
-                               receiver.Url("/upload") + " failed: ";
-      EXPECT_EQ(std::string(e.what()).substr(0, head.size()), head) << e.what();
-      EXPECT_NE(std::string(e.what()).find("timed out"), std::string::npos) << e.what();
-    }
+    const std::string message = UploadError(settings, NumberedLines(2), "PRODUCT", range);
+    const std::string head =
+        "Sending lines 1-2 of 2 of output \"PRODUCT\" to " + receiver.Url("/upload") + " failed: ";
+    EXPECT_EQ(message.substr(0, head.size()), head) << message;
+    EXPECT_NE(message.find("timed out"), std::string::npos) << message;
   }
 }
 
@@ -263,14 +271,10 @@ TEST(HTTPUpload, AServerThatStopsAnsweringFailsTheChunkItWasSent) {
   THttpUploadSettings settings = Settings(receiver);
   settings.RequestTimeLimit = std::chrono::seconds(1);
   THttpLineRange range;
-  try {
-    UploadLines(settings, NumberedLines(2500), "PRODUCT", range);
-    ADD_FAILURE() << "nothing raised";
-  } catch (const EHTTPError& e) {
-    const std::string head = "Sending lines 1001-2000 of 2500 of output \"PRODUCT\" to " +
-                             receiver.Url("/upload") + " failed: ";
-    EXPECT_EQ(std::string(e.what()).substr(0, head.size()), head) << e.what();
-  }
+  const std::string message = UploadError(settings, NumberedLines(2500), "PRODUCT", range);
+  const std::string head = "Sending lines 1001-2000 of 2500 of output \"PRODUCT\" to " +
+                           receiver.Url("/upload") + " failed: ";
+  EXPECT_EQ(message.substr(0, head.size()), head) << message;
   EXPECT_EQ(receiver.Requests().size(), 1u);
 }
 
@@ -278,12 +282,11 @@ TEST(HTTPUpload, AnUnreachableServerRaises) {
   THttpUploadSettings settings;
   settings.Server = "http://127.0.0.1:" + std::to_string(test::UnusedPort()) + "/upload";
   THttpLineRange range;
-  try {
-    UploadLines(settings, NumberedLines(1), "PRODUCT", range);
-    ADD_FAILURE() << "nothing raised";
-  } catch (const EHTTPError& e) {
-    EXPECT_NE(std::string(e.what()).find("127.0.0.1"), std::string::npos) << e.what();
-  }
+  const std::string message = UploadError(settings, NumberedLines(1), "PRODUCT", range);
+  EXPECT_TRUE(message.starts_with("Sending lines 1-1 of 1 of output \"PRODUCT\" to " +
+                                  settings.Server + " failed: "))
+      << message;
+  EXPECT_NE(message.find("Failed to connect"), std::string::npos) << message;
 }
 
 TEST(HTTPUpload, RefusesAddressesThatAreNotHttp) {

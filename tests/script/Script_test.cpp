@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "common/RecordingMessageUi.h"
 #include "dac/DACComponents.h"
 #include "rtl/Exception.h"
@@ -17,6 +19,16 @@ struct TRunCase {
   std::uint16_t resultCode;
   const char* resultString;
 };
+
+// Runs each case's block on host and checks its result code and text.
+void ExpectOutcomes(TScript& host, std::span<const TRunCase> cases, TDACParams* params) {
+  for (const TRunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TScriptResult r = host.ExecuteScript(c.code, params);
+    EXPECT_EQ(r.ResultCode, c.resultCode) << r.ResultString;
+    EXPECT_EQ(r.ResultString, c.resultString);
+  }
+}
 
 TEST(Script, RunsBlocksAndReportsTheirOutcome) {
   const TRunCase cases[] = {
@@ -37,12 +49,7 @@ TEST(Script, RunsBlocksAndReportsTheirOutcome) {
        "Error in Script Line 1\n\rstop"},
   };
   TScript host;
-  for (const TRunCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TScriptResult r = host.ExecuteScript(c.code, nullptr);
-    EXPECT_EQ(r.ResultCode, c.resultCode);
-    EXPECT_EQ(r.ResultString, c.resultString);
-  }
+  ExpectOutcomes(host, cases, nullptr);
 }
 
 TEST(Script, CountsCompilerMessagesDownFrom65536) {
@@ -86,12 +93,7 @@ TEST(Script, ReportsCompilerPositionsInTheAuthorsText) {
        "Compiler errors (P): 1\r[Error] (1:18): Unknown identifier 'Foo'\n\r"},
   };
   TScript host;
-  for (const TRunCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TScriptResult r = host.ExecuteScript(c.code, nullptr);
-    EXPECT_EQ(r.ResultCode, c.resultCode);
-    EXPECT_EQ(r.ResultString, c.resultString);
-  }
+  ExpectOutcomes(host, cases, nullptr);
 }
 
 TEST(Script, ReadsAndWritesTheRunsParameters) {
@@ -125,12 +127,7 @@ TEST(Script, ReadsAndWritesTheRunsParameters) {
        0, "1000"},
   };
   TScript host;
-  for (const TRunCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TScriptResult r = host.ExecuteScript(c.code, &params);
-    EXPECT_EQ(r.ResultCode, c.resultCode) << r.ResultString;
-    EXPECT_EQ(r.ResultString, c.resultString);
-  }
+  ExpectOutcomes(host, cases, &params);
   ASSERT_NE(params.FindParam("NEW"), nullptr);
   EXPECT_EQ(params.ParamByName("NEW").ParamType, ptInputOutput);
   EXPECT_EQ(params.ParamByName("NEW").AsString(), "5");
