@@ -34,11 +34,6 @@ bool NeedsWrap(std::string_view code) {
   return !AsciiSameText(code.substr(begin, end - begin), "PROGRAM");
 }
 
-std::string WrapScript(std::string_view code) {
-  if (!NeedsWrap(code)) return std::string(code);
-  return std::string(kWrapHead) + std::string(code) + "; end.";
-}
-
 // A compiler position in a wrapped block, moved back into the author's text: the head stands
 // before its first line, and what lies in the appended end is reported just after the text.
 void ToAuthorPosition(TScriptMessage& m, std::string_view code) {
@@ -100,7 +95,8 @@ TScriptResult TScript::ExecuteScript(std::string_view scriptCode, TDACParams* pa
   } runEnd{*this};
 
   const bool wrapped = NeedsWrap(scriptCode);
-  const std::string text = WrapScript(scriptCode);
+  const std::string text = wrapped ? std::string(kWrapHead) + std::string(scriptCode) + "; end."
+                                   : std::string(scriptCode);
   TPascalScript engine;
   engine.Options.AllowNoBegin = true;
   engine.Options.AllowNoEnd = true;
