@@ -347,9 +347,9 @@ TEST(ReportDataModuleEx, RaisesTheCompilerMessagesOfADatasetScript) {
     module.Execute(true);
     FAIL() << "no exception";
   } catch (const Exception& e) {
-    // Positions count in the wrapped block "program Script; begin ...; end.".
+    // Positions count in the block as written, not in its wrapped form.
     EXPECT_STREQ(e.what(),
-                 "Compiler errors (Script): 1\r[Error] (1:29): Unknown identifier 'Foo'\n\r"
+                 "Compiler errors (Script): 1\r[Error] (1:7): Unknown identifier 'Foo'\n\r"
                  "\n\r\n\r\n\r\n\rWrite(Foo);");
   }
   rdb.transaction->Rollback();
