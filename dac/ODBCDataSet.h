@@ -151,6 +151,9 @@ class TODBCCustomDataSet : public TDataSet, public TUpdateCacheHost, public IODB
   // A unidirectional cache reuses the slots of passed records, pending changes with them.
   void CheckCachedEditing() const;
   bool GetCanModify() const override { return updates_.CanModify(); }
+  // The saved version of the record the fields show, from before its first pending change;
+  // else, while editing, the record as the edit began; else nullptr (the record itself).
+  const TRecordBuffer* GetOldRecord() const override;
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
@@ -184,6 +187,7 @@ class TODBCCustomDataSet : public TDataSet, public TUpdateCacheHost, public IODB
   TODBCRecordCache cache_;
   std::vector<TValueKind> kinds_;  // by field number - 1
   std::vector<Variant> row_;       // the row being read, reused
+  mutable TRecordBuffer oldRecord_;  // what GetOldRecord last answered, filled on demand
   bool open_ = false;
   bool cacheBlobs_ = true;
   int bufferChunks_ = 32;
