@@ -79,6 +79,7 @@ class TODBCCustomDataSet : public TDataSet, public TUpdateCacheHost, public IODB
 
   // Reads every remaining row into the cache, keeping the current record.
   void FetchAll();
+  // True for a record the cache holds and navigation shows.
   bool BookmarkValid(const TBookmark& bookmark) override;
   TDataSource* GetDataSource() const override;
 

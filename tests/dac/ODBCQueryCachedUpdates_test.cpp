@@ -368,6 +368,64 @@ TEST_F(ODBCQueryCachedUpdates, AHandlerFindsTheChangedRowByItsOldValue) {
   EXPECT_EQ(Rows(*connection), "1:a,2:B,3:c");
 }
 
+TEST_F(ODBCQueryCachedUpdates, ABookmarkOfAHiddenDeletedRecordIsNotFound) {
+  IMP_REQUIRE_PG(pg);
+  const struct {
+    const char* name;
+    // Changes record 2 after its bookmark was taken; the query then stands on record 3.
+    std::function<void()> change;
+    const char* reached;  // the name GotoBookmark shows, or nullptr when it fails
+  } cases[] = {
+      {"deleted", [this] { query.Delete(); }, nullptr},
+      {"deleted, deleted records shown",
+       [this] {
+         query.Delete();
+         query.SetUpdateRecordTypes(query.UpdateRecordTypes() | UpdateStatusBit(usDeleted));
+         EXPECT_TRUE(query.Locate("id", Variant(3), 0));
+       },
+       "b"},
+      {"deletion cancelled",
+       [this] {
+         query.Delete();
+         query.CancelUpdates();
+         EXPECT_TRUE(query.Locate("id", Variant(3), 0));
+       },
+       "b"},
+      {"modified",
+       [this] {
+         Rename(2, "B");
+         query.Next();
+       },
+       "B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto connection = PgConnect(pg);
+    query.Close();
+    query.SetUpdateRecordTypes(UpdateStatusBit(usUnmodified) | UpdateStatusBit(usModified) |
+                               UpdateStatusBit(usInserted));
+    Open(*connection);
+    query.SetCachedUpdates(true);
+    query.OnUpdateRecord = [](TDataSet*, TUpdateKind, TUpdateAction&) {};
+    ASSERT_TRUE(query.Locate("id", Variant(2), 0));
+    const TBookmark second = query.GetBookmark();
+    c.change();
+    ASSERT_EQ(query.FieldByName("id")->AsInteger(), 3);
+    EXPECT_EQ(query.BookmarkValid(second), c.reached != nullptr);
+    try {
+      query.GotoBookmark(second);
+      EXPECT_EQ(query.FieldByName("name")->AsString(), c.reached != nullptr ? c.reached : "");
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(c.reached, nullptr);
+      EXPECT_STREQ(e.what(), "Record not found");
+      // Nothing moved.
+      EXPECT_EQ(query.FieldByName("name")->AsString(), "c");
+      query.Prior();
+      EXPECT_EQ(query.FieldByName("name")->AsString(), "a");
+    }
+  }
+}
+
 // The names the query shows, in order, with the status of each record.
 std::string Shown(TODBCQuery& query) {
   static const char* const statuses[] = {"", "*", "+", "-"};
