@@ -146,6 +146,7 @@ class TDataSet : public TComponent {
   // Sets the new record's values (all Null on entry).
   virtual void InternalInitRecord(TRecordBuffer& /*buffer*/) {}
   virtual void InternalEdit() {}
+  // Called before Insert or Append moves the cursor; raising refuses the new record.
   virtual void InternalInsert() {}
   // Stores ActiveBuffer(): in dsEdit over the cursor's record, in dsInsert before it (or
   // at the end when its flag is bfEOF), leaving the cursor on the stored record.

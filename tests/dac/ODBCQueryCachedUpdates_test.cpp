@@ -195,19 +195,31 @@ TEST_F(ODBCQueryCachedUpdates, AUnidirectionalQueryRefusesCachedEditing) {
   query.OnUpdateRecord = [&](TDataSet* data, TUpdateKind kind, TUpdateAction& action) {
     WriteThrough(*connection, data, kind, action);
   };
-  const std::function<void()> edits[] = {[&] { query.Edit(); }, [&] { query.Insert(); },
-                                         [&] { query.Delete(); }};
+  const struct {
+    const char* name;
+    void (TDataSet::*edit)();
+  } edits[] = {{"Edit", &TDataSet::Edit},
+               {"Insert", &TDataSet::Insert},
+               {"Append", &TDataSet::Append},
+               {"Delete", &TDataSet::Delete}};
   for (const auto& edit : edits) {
+    SCOPED_TRACE(edit.name);
     try {
-      edit();
+      (query.*edit.edit)();
       ADD_FAILURE() << "edited";
     } catch (const EDatabaseError& e) {
       EXPECT_STREQ(e.what(), "Operation not allowed on a unidirectional dataset");
     }
+    // Nothing moved.
     EXPECT_EQ(query.State(), dsBrowse);
+    EXPECT_EQ(query.FieldByName("name")->AsString(), "a");
+    EXPECT_FALSE(query.Eof());
   }
   query.Next();
   EXPECT_EQ(query.FieldByName("name")->AsString(), "b");
+  query.SetCachedUpdates(false);
+  query.Next();
+  EXPECT_EQ(query.FieldByName("name")->AsString(), "c");
   EXPECT_FALSE(query.UpdatesPending());
   EXPECT_EQ(Rows(*connection), "1:a,2:b,3:c");
 }
