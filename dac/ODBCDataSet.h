@@ -186,8 +186,8 @@ class TODBCCustomDataSet : public TDataSet, public TUpdateCacheHost, public IODB
   TODBCStatement* statement_;
   std::unique_ptr<TODBCDataLink> dataLink_;
   TODBCRecordCache cache_;
-  std::vector<TValueKind> kinds_;  // by field number - 1
-  std::vector<Variant> row_;       // the row being read, reused
+  std::vector<TValueKind> kinds_;    // by field number - 1
+  std::vector<Variant> row_;         // the row being read, reused
   mutable TRecordBuffer oldRecord_;  // what GetOldRecord last answered, filled on demand
   bool open_ = false;
   bool cacheBlobs_ = true;

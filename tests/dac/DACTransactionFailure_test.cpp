@@ -70,8 +70,7 @@ TEST(DACTransactionFailure, DisconnectRollsBackWhatItCannotEndAndKeepsNoConnecti
   TPgDatabase db(pg);
   db->Open();
   RunSQL(*db, "drop table if exists imp_dactr_close");
-  RunSQL(*db,
-         "create table imp_dactr_close (x int unique deferrable initially deferred)");
+  RunSQL(*db, "create table imp_dactr_close (x int unique deferrable initially deferred)");
   const std::string count = "select count(*) from imp_dactr_close";
   const struct {
     const char* name;
