@@ -51,6 +51,19 @@ class ODBCQueryCachedUpdates : public ::testing::Test {
     query.SetSQL("select id, name from cached order by id");
     query.Open();
   }
+  // Opened afresh on connection in cached mode, with the default record types, no filter
+  // and a handler that applies nothing.
+  void Reopen(TODBCConnection& connection) {
+    query.Close();
+    query.SetCachedUpdates(false);
+    query.SetFiltered(false);
+    query.OnFilterRecord = nullptr;
+    query.SetUpdateRecordTypes(UpdateStatusBit(usUnmodified) | UpdateStatusBit(usModified) |
+                               UpdateStatusBit(usInserted));
+    Open(connection);
+    query.SetCachedUpdates(true);
+    query.OnUpdateRecord = [](TDataSet*, TUpdateKind, TUpdateAction&) {};
+  }
   void Rename(int id, const char* name) {
     ASSERT_TRUE(query.Locate("id", Variant(id), 0));
     query.Edit();
@@ -168,10 +181,7 @@ TEST_F(ODBCQueryCachedUpdates, RecordsAreShownWhileAppliedThoughNoneIsVisible) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto connection = PgConnect(pg);
-    query.Close();
-    query.SetFiltered(false);
-    Open(*connection);
-    query.SetCachedUpdates(true);
+    Reopen(*connection);
     std::string seen;
     query.OnUpdateRecord = [&](TDataSet* data, TUpdateKind kind, TUpdateAction& action) {
       seen += (seen.empty() ? "" : ",") + std::to_string(kind) + ":" +
@@ -348,14 +358,7 @@ TEST_F(ODBCQueryCachedUpdates, OldValueIsTheValueBeforeThePendingChangeInEverySt
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto connection = PgConnect(pg);
-    query.Close();
-    query.SetFiltered(false);
-    query.OnFilterRecord = nullptr;
-    query.SetUpdateRecordTypes(UpdateStatusBit(usUnmodified) | UpdateStatusBit(usModified) |
-                               UpdateStatusBit(usInserted));
-    Open(*connection);
-    query.SetCachedUpdates(true);
-    query.OnUpdateRecord = [](TDataSet*, TUpdateKind, TUpdateAction&) {};
+    Reopen(*connection);
     EXPECT_EQ(c.read(), c.seen);
   }
 }
@@ -413,12 +416,7 @@ TEST_F(ODBCQueryCachedUpdates, ABookmarkOfAHiddenDeletedRecordIsNotFound) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto connection = PgConnect(pg);
-    query.Close();
-    query.SetUpdateRecordTypes(UpdateStatusBit(usUnmodified) | UpdateStatusBit(usModified) |
-                               UpdateStatusBit(usInserted));
-    Open(*connection);
-    query.SetCachedUpdates(true);
-    query.OnUpdateRecord = [](TDataSet*, TUpdateKind, TUpdateAction&) {};
+    Reopen(*connection);
     ASSERT_TRUE(query.Locate("id", Variant(2), 0));
     const TBookmark second = query.GetBookmark();
     c.change();
@@ -472,13 +470,7 @@ TEST_F(ODBCQueryCachedUpdates, PendingChangesAreUndoneShownAndDiscarded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto connection = PgConnect(pg);
-    query.Close();
-    query.SetCachedUpdates(false);
-    query.SetUpdateRecordTypes(UpdateStatusBit(usUnmodified) | UpdateStatusBit(usModified) |
-                               UpdateStatusBit(usInserted));
-    Open(*connection);
-    query.SetCachedUpdates(true);
-    query.OnUpdateRecord = [](TDataSet*, TUpdateKind, TUpdateAction&) {};
+    Reopen(*connection);
     Rename(1, "A");
     Rename(2, "B");
     Rename(2, "BB");
