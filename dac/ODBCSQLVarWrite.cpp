@@ -212,7 +212,12 @@ void TODBCSQLVAR::SetAsTime(TDateTime value) {
   switch (SQLType) {
     case SQL_TYPE_DATE: return SetAsDate(value);
     case SQL_TYPE_TIMESTAMP: return SetAsDateTime(value);
-    default: StoreValue(DateTimeToTimeStruct(value), SQL_C_TYPE_TIME, 0);
+    // The TIME structure has no fraction: a time with milliseconds goes as a timestamp,
+    // whose date part the driver leaves out.
+    default:
+      if (DecodeTime(value).MSec != 0)
+        return StoreValue(DateTimeToTimestampStruct(value), SQL_C_TYPE_TIMESTAMP, 0);
+      StoreValue(DateTimeToTimeStruct(value), SQL_C_TYPE_TIME, 0);
   }
 }
 
