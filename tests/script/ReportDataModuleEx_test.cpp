@@ -304,6 +304,59 @@ TEST(ReportDataModuleEx, AppendsTheQueryToAnOpeningError) {
   rdb.transaction->Rollback();
 }
 
+// The ordering option orders the rows of the last dataset: a quoted name is no clause and a
+// row limit after the ordering stays.
+TEST(ReportDataModuleEx, OrdersTheLastDatasetKeepingQuotedNamesAndRowLimits) {
+  IMP_REQUIRE_PG(pg);
+  reporttest::TReportDatabase rdb(pg);
+  pgtest::RunSQL(*rdb.admin, "drop table if exists rep_order");
+  pgtest::RunSQL(*rdb.admin, "create table rep_order (code integer, \"order\" varchar(10))");
+  pgtest::RunSQL(*rdb.admin, "insert into rep_order values (1, 'c1'), (2, 'c2'), (3, 'c3')");
+  const struct {
+    const char* name;
+    const char* sql;
+    const char* rows;
+  } cases[] = {
+      {"quoted name", "select code, \"order\" as label from rep_order", "3:c3,2:c2,1:c1"},
+      {"row limit", "select code, \"order\" as label from rep_order order by code limit 2",
+       "3:c3,2:c2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TReportDataModuleEx module;
+    module.SetDataBase(rdb.db.db.get());
+    module.SetTransaction(rdb.transaction.get());
+    module.DataSets().SetText(std::string("<DATASET><NAME>O</NAME><SQL>") + c.sql +
+                              "</SQL></DATASET><ORDERBY>code desc</ORDERBY>");
+    try {
+      ASSERT_TRUE(module.Execute(true));
+      auto* query = dynamic_cast<TZULDACQuery*>(module.FindComponent("QO"));
+      ASSERT_NE(query, nullptr);
+      EXPECT_EQ(Rows(*query), c.rows);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    rdb.transaction->Rollback();
+  }
+}
+
+// A temporary table that a script made is dropped with the build even when filling it failed.
+TEST(ReportDataModuleEx, DropsAScriptsTemporaryTableWhoseFillFailed) {
+  IMP_REQUIRE_PG(pg);
+  reporttest::TReportDatabase rdb(pg);
+  {
+    TReportDataModuleEx module;
+    module.SetDataBase(rdb.db.db.get());
+    module.SetTransaction(rdb.transaction.get());
+    module.DataSets().SetText(
+        "<SCRIPT>CreateTempTable('T', 'CODE VARCHAR(2)', '1,toolong')</SCRIPT>"
+        "<DATASET><NAME>T</NAME><SQL>select code from T</SQL></DATASET>");
+    EXPECT_THROW(module.Execute(true), Exception);
+    EXPECT_EQ(module.NewTableNames().Count(), 1);
+  }
+  EXPECT_EQ(rdb.TmpTables(), "");
+}
+
 TEST(ReportDataModuleEx, TranslatesLabelsAndTheValuesOfTheNamedTextFields) {
   IMP_REQUIRE_PG(pg);
   reporttest::TReportDatabase rdb(pg);
