@@ -114,6 +114,12 @@ TEST(ReportDataModuleEx, RaisesDefinitionErrors) {
   }
 }
 
+// The module on the test database and its transaction.
+void Attach(TReportDataModuleEx& module, reporttest::TReportDatabase& rdb) {
+  module.SetDataBase(rdb.db.db.get());
+  module.SetTransaction(rdb.transaction.get());
+}
+
 // Names and labels of a query's rows, "code:label" joined by commas.
 std::string Rows(TDataSet& dataSet) {
   std::string rows;
@@ -158,8 +164,7 @@ TEST(ReportDataModuleEx, BuildsAConversionScriptTwiceOnTheSourceDatabase) {
   pgtest::RunSQL(*rdb.admin, "create table rep_log (what varchar(10))");
   {
     TReportDataModuleEx module;
-    module.SetDataBase(rdb.db.db.get());
-    module.SetTransaction(rdb.transaction.get());
+    Attach(module, rdb);
     module.AppParams().CreateParam(ftInteger, "LIMIT", ptInput).SetAsInteger(0);
     module.DataSets().SetText(kScript);
     for (int build = 1; build <= 2; ++build) {
@@ -200,8 +205,7 @@ TEST(ReportDataModuleEx, KeepsNamedDatasetsOpenAndCompleteAroundAnUnnamedOne) {
     SCOPED_TRACE(unidirectional ? "unidirectional" : "cached");
     TReportDataModuleEx module;
     module.Unidirectional = unidirectional;
-    module.SetDataBase(rdb.db.db.get());
-    module.SetTransaction(rdb.transaction.get());
+    Attach(module, rdb);
     module.DataSets().SetText(
         "<DATASET><NAME>BEFORE</NAME><SQL>select code, label from rep_keep_src order by code</SQL>"
         "</DATASET>"
@@ -247,8 +251,7 @@ TEST(ReportDataModuleEx, ReportModeOpensStoresCompaniesAndApplicationParameters)
   std::vector<std::string> events;
   {
     TReportDataModuleEx module;
-    module.SetDataBase(rdb.db.db.get());
-    module.SetTransaction(rdb.transaction.get());
+    Attach(module, rdb);
     module.AppParams().CreateParam(ftInteger, "USER_ID", ptInput).SetAsInteger(7);
     module.AppParams().CreateParam(ftString, "NAME", ptInput).SetAsString("Ana");
     module.OnBeforeExecuteQuery = [&](TReportDataModuleEx&, TZULDACQuery& q) {
@@ -289,8 +292,7 @@ TEST(ReportDataModuleEx, AppendsTheQueryToAnOpeningError) {
   IMP_REQUIRE_PG(pg);
   reporttest::TReportDatabase rdb(pg);
   TReportDataModuleEx module;
-  module.SetDataBase(rdb.db.db.get());
-  module.SetTransaction(rdb.transaction.get());
+  Attach(module, rdb);
   module.DataSets().SetText(
       "<DATASET><NAME>BAD</NAME><SQL>select * from rep_missing</SQL></DATASET>");
   try {
@@ -324,8 +326,7 @@ TEST(ReportDataModuleEx, OrdersTheLastDatasetKeepingQuotedNamesAndRowLimits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TReportDataModuleEx module;
-    module.SetDataBase(rdb.db.db.get());
-    module.SetTransaction(rdb.transaction.get());
+    Attach(module, rdb);
     module.DataSets().SetText(std::string("<DATASET><NAME>O</NAME><SQL>") + c.sql +
                               "</SQL></DATASET><ORDERBY>code desc</ORDERBY>");
     try {
@@ -346,8 +347,7 @@ TEST(ReportDataModuleEx, DropsAScriptsTemporaryTableWhoseFillFailed) {
   reporttest::TReportDatabase rdb(pg);
   {
     TReportDataModuleEx module;
-    module.SetDataBase(rdb.db.db.get());
-    module.SetTransaction(rdb.transaction.get());
+    Attach(module, rdb);
     module.DataSets().SetText(
         "<SCRIPT>CreateTempTable('T', 'CODE VARCHAR(2)', '1,toolong')</SCRIPT>"
         "<DATASET><NAME>T</NAME><SQL>select code from T</SQL></DATASET>");
@@ -368,8 +368,7 @@ TEST(ReportDataModuleEx, TranslatesLabelsAndTheValuesOfTheNamedTextFields) {
   // A new thread takes the language of the first dictionary at its first lookup.
   std::thread([&] {
     TReportDataModuleEx module;
-    module.SetDataBase(rdb.db.db.get());
-    module.SetTransaction(rdb.transaction.get());
+    Attach(module, rdb);
     module.DataSets().SetText(
         "<TRANSLATE>Label</TRANSLATE><DATASET><NAME>T</NAME><SQL>select cast('c1' as "
         "varchar(5)) as label, cast('c1' as varchar(5)) as code, 7 as n from "
@@ -392,8 +391,7 @@ TEST(ReportDataModuleEx, RaisesTheCompilerMessagesOfADatasetScript) {
   IMP_REQUIRE_PG(pg);
   reporttest::TReportDatabase rdb(pg);
   TReportDataModuleEx module;
-  module.SetDataBase(rdb.db.db.get());
-  module.SetTransaction(rdb.transaction.get());
+  Attach(module, rdb);
   module.DataSets().SetText(
       "<DATASET><NAME>S</NAME><SQL><SCRIPT>Write(Foo);</SCRIPT></SQL></DATASET>");
   try {
