@@ -101,10 +101,15 @@ TEST(LumboScripts, ConfigNamesTheFixedFileAndARecordOfTheNominalWidth) {
   }
 }
 
-std::vector<std::string> ScriptBlocks(std::string_view text) {
+// The blocks that prepare a work table; the others check the limits of the import format
+// (the export tests run those).
+std::vector<std::string> WorkTableBlocks(std::string_view text) {
   std::vector<std::string> blocks;
-  for (std::size_t at = text.find("<SCRIPT>"); at != text.npos; at = text.find("<SCRIPT>", at + 1))
-    blocks.emplace_back(Element(text, "SCRIPT", at));
+  for (std::size_t at = text.find("<SCRIPT>"); at != text.npos;
+       at = text.find("<SCRIPT>", at + 1)) {
+    const std::string_view block = Element(text, "SCRIPT", at);
+    if (block.find("TableExist(") != block.npos) blocks.emplace_back(block);
+  }
   return blocks;
 }
 
@@ -153,11 +158,11 @@ TEST(LumboScripts, ScriptBlocksCreateAMissingWorkTableAndEmptyAnExistingOne) {
   };
   for (std::size_t e = 0; e < 2; ++e) {
     std::size_t blocks = 0;
-    for (const TEmbeddedScript& script : List(e)) blocks += ScriptBlocks(script.Bytes).size();
+    for (const TEmbeddedScript& script : List(e)) blocks += WorkTableBlocks(script.Bytes).size();
     EXPECT_EQ(blocks, std::size(cases));
     for (const TCase& c : cases) {
       SCOPED_TRACE(std::string(kEditions[e]) + "/" + c.table);
-      const auto found = ScriptBlocks(List(e)[c.script].Bytes);
+      const auto found = WorkTableBlocks(List(e)[c.script].Bytes);
       ASSERT_LT(c.block, found.size());
       std::string asked;
       EXPECT_EQ(RunBlock(found[c.block], false, &asked), c.create);
