@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,30 @@ void ExpectGoldenFile(const std::filesystem::path& folder, const std::string& na
     EXPECT_EQ(LineSet(actual), LineSet(expected));
   } else {
     EXPECT_EQ(actual, expected);
+  }
+}
+
+// Rows added to the source, the message that then stops the export, and the statements
+// that take the rows out again.
+struct TStopCase {
+  const char* name;
+  const char* add;
+  const char* undo;
+  const char* message;
+};
+
+void ExpectEachStopsTheExport(const TScratchDatabase& db, TExportScriptInterface& facade,
+                              std::span<const TStopCase> cases) {
+  for (const TStopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    db.Run(c.add);
+    try {
+      facade.Execute(TStringList(), EmbeddedScriptTexts());
+      ADD_FAILURE() << "the export ran";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    db.Run(c.undo);
   }
 }
 
@@ -189,13 +214,7 @@ TEST_F(QiraExport, StopsWhenACodeOutgrowsTheImportFormat) {
   ASSERT_NE(line, std::string::npos);
   EXPECT_EQ(products.substr(line + 2 + 124, 2), "99");
 
-  struct TCase {
-    const char* name;
-    const char* add;
-    const char* undo;
-    const char* message;
-  };
-  const TCase cases[] = {
+  const TStopCase cases[] = {
       {"a hundredth family", "insert into groups values (1100, 'Família 100', 0, 0)",
        "delete from groups where id = 1100",
        "Too many families: the import format allows at most 99 families."},
@@ -213,17 +232,7 @@ TEST_F(QiraExport, StopsWhenACodeOutgrowsTheImportFormat) {
        "delete from products where id = 2100",
        "Too many tax rates: the import format allows at most 9 tax rates."},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    db.Run(c.add);
-    try {
-      facade->Execute(TStringList(), EmbeddedScriptTexts());
-      ADD_FAILURE() << "the export ran";
-    } catch (const Exception& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
-    db.Run(c.undo);
-  }
+  ExpectEachStopsTheExport(db, *facade, cases);
 }
 
 // A code made from a source id, or a number, that its field cannot hold whole stops the
@@ -262,13 +271,7 @@ TEST_F(QiraExport, StopsWhenASourceValueDoesNotFitItsField) {
   EXPECT_EQ(lineOf("crvnmart.000", "-99999").substr(215, 8), "9999.999");
   EXPECT_EQ(lineOf("crvntaut.000", "-99999"), "-99999999999   1.0000     0       0   0.000");
 
-  struct TCase {
-    const char* name;
-    const char* add;
-    const char* undo;
-    const char* message;
-  };
-  const TCase cases[] = {
+  const TStopCase cases[] = {
       {"a happy-hour list of three digits",
        "insert into lists values (123, 'Tarde', 'H', '0,1,0,0,0,0,0', '17:00', '18:00')",
        "delete from lists where id = 123",
@@ -335,17 +338,7 @@ TEST_F(QiraExport, StopsWhenASourceValueDoesNotFitItsField) {
        "Value does not fit the import format: products_lists.product_id 1234567 for field "
        "product_code of crvntaut.000, which holds at most 6 characters."},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    db.Run(c.add);
-    try {
-      facade->Execute(TStringList(), EmbeddedScriptTexts());
-      ADD_FAILURE() << "the export ran";
-    } catch (const Exception& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
-    db.Run(c.undo);
-  }
+  ExpectEachStopsTheExport(db, *facade, cases);
 }
 
 // Codes of clerks follow their logins; clerks that share a login still get a code each.
