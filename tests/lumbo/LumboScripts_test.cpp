@@ -28,6 +28,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 using testing_script::Element;
 using testing_script::NominalWidth;
+using testing_script::WorkTableBlocks;
 
 struct TRecordCase {
   const char* name;
@@ -99,18 +100,6 @@ TEST(LumboScripts, ConfigNamesTheFixedFileAndARecordOfTheNominalWidth) {
       EXPECT_EQ(Element(config, c.record), Element(Element(first, "CONFIG"), c.record));
     }
   }
-}
-
-// The blocks that prepare a work table; the others check the limits of the import format
-// (the export tests run those).
-std::vector<std::string> WorkTableBlocks(std::string_view text) {
-  std::vector<std::string> blocks;
-  for (std::size_t at = text.find("<SCRIPT>"); at != text.npos;
-       at = text.find("<SCRIPT>", at + 1)) {
-    const std::string_view block = Element(text, "SCRIPT", at);
-    if (block.find("TableExist(") != block.npos) blocks.emplace_back(block);
-  }
-  return blocks;
 }
 
 // Runs a script block as the script host does: wrapped, with TableExist and Write.
