@@ -51,7 +51,8 @@ void Psql(const std::string& database, const std::string& what) {
 }
 
 // Proportions: 99 families (the format's most) of 9 or 10 sub-families, one group per product, 50
-// clerks, a customer per 10 products, 100 lists and half as many list entries as products.
+// clerks, a customer per 10 products, 99 lists (happy-hour codes have two digits) and half as
+// many list entries as products.
 std::string GeneratedRows() {
   const std::string n = std::to_string(kProducts);
   return "insert into groups select g, 'Família ' || g, 0, 0 from generate_series(1, 99) g;"
@@ -76,8 +77,8 @@ std::string GeneratedRows() {
          std::to_string(kProducts / 10) +
          ") g;"
          "insert into lists select g, 'Lista ' || g, case when g % 2 = 0 then 'H' else 'P' end, "
-         "  '1,0,1,0,1,0,1', '09:30', '18:00' from generate_series(1, 100) g;"
-         "insert into products_lists select 1 + g % 100, 1 + g % " +
+         "  '1,0,1,0,1,0,1', '09:30', '18:00' from generate_series(1, 99) g;"
+         "insert into products_lists select 1 + g % 99, 1 + g % " +
          n +
          ", 'P' "
          "  from generate_series(1, " +

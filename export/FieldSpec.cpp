@@ -28,6 +28,15 @@ void BlankLineBreaks(std::string& text) {
     if (c == '\r' || c == '\n') c = ' ';
 }
 
+// A fixed record's control characters become blanks the same way: it stays one line of
+// plain text.
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+void BlankControls(std::string& text, std::size_t from = 0) {
+  for (std::size_t i = from; i < text.size(); ++i)
+    if (IsControl(text[i])) text[i] = ' ';
+}
+
 // An unquoted separated value loses its separators to blanks: a field stays one field.
 void BlankSeparators(std::string& text, char16_t separator) {
   const std::string mark = utf8::Encode(separator);
@@ -128,7 +137,7 @@ bool PlainText(const TCompiledTemplate::TPiece& piece, const TConstArray& values
   return true;
 }
 
-// PlainText of an "s" spec, its line breaks blanked, appended to out in one pass; false
+// PlainText of an "s" spec, its control characters blanked, appended to out in one pass; false
 // when the value is not text.
 bool AppendPlainText(const TCompiledTemplate::TPiece& piece, const TConstArray& values,
                      std::string& out) {
@@ -153,8 +162,7 @@ bool AppendPlainText(const TCompiledTemplate::TPiece& piece, const TConstArray& 
   if (!piece.Left) out.append(pad, ' ');
   const std::size_t from = out.size();
   out.append(s, 0, end);
-  for (std::size_t i = from; i < out.size(); ++i)
-    if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+  BlankControls(out, from);
   if (piece.Left) out.append(pad, ' ');
   return true;
 }
@@ -241,10 +249,10 @@ void TFieldSpecFormatter::Expand(const TCompiledTemplate& compiled, const TConst
                AppendPlainText(piece, values, out)) {
       continue;
     } else if (piece.Index >= 0 && PlainText(piece, values, text_)) {
-      // Lower-case letters in fixed rendering keep the text but for its line breaks.
+      // Lower-case letters in fixed rendering keep the text but for its control characters.
       const char letter = piece.Text.front();
       if (!Separated() && letter >= 'a' && letter <= 'z') {
-        BlankLineBreaks(text_);
+        BlankControls(text_);
         out += text_;
       } else {
         out += ValueText(letter, text_);
@@ -330,8 +338,11 @@ std::string TFieldSpecFormatter::DateSpec(std::string_view spec, const TConstArr
     }
     text = FormatDateTime(format, value.IsFloat() ? value.AsDouble() : Now());
   }
+  if (!Separated()) {
+    BlankControls(text);
+    return text;
+  }
   BlankLineBreaks(text);
-  if (!Separated()) return text;
   BlankSeparators(text, Separator);
   std::string result = Trim(text);
   utf8::Append(result, Separator);
@@ -341,13 +352,14 @@ std::string TFieldSpecFormatter::DateSpec(std::string_view spec, const TConstArr
 // A value spec's text as its format "%" index ":" rest letter over the whole row gave it,
 // rendered fixed or separated.
 std::string TFieldSpecFormatter::ValueText(char letter, std::string text) const {
-  BlankLineBreaks(text);
   if (!Separated()) {
+    BlankControls(text);
     // Upper-case letters pad with zeros; they stand before a sign ("00-42").
     if (letter < 'a' || letter > 'z')
       for (std::size_t i = 0; i + 1 < text.size() && text[i] == ' '; ++i) text[i] = '0';
     return text;
   }
+  BlankLineBreaks(text);
   std::string result;
   if (StringDelimiter != 0 && (letter == 'S' || letter == 's')) {
     if (StringDelimiter == u'"') {

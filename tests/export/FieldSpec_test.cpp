@@ -39,9 +39,10 @@ class FieldSpec : public ::testing::Test {
     data_.FieldDefs().Add("SEVEN", ftInteger);
     data_.FieldDefs().Add("WORD", ftString);
     data_.FieldDefs().Add("LINES", ftString);
+    data_.FieldDefs().Add("CONTROLS", ftString);
     data_.AddRow({42, "ab", 12.5,
                   Variant::FromDate(EncodeDate(2013, 3, 1) + EncodeTime(14, 30, 0, 0)),
-                  Variant::Null(), -42, "a\"b", 7, "Ação", "a\r\nb"});
+                  Variant::Null(), -42, "a\"b", 7, "Ação", "a\r\nb", "a\tb\001c\177"});
     data_.Open();
     InitConstArray(data_, row_);
     FillConstArray(data_, row_);
@@ -106,6 +107,8 @@ TEST_F(FieldSpec, FixedRenderingKeepsWidthsAndPadsUpperCaseLettersWithZeros) {
       {"integer precision pads with zeros", "[d0:6.4]|[d5:.4]", "  0042|-0042"},
       {"widths past the short path", "[s1:300]", std::string(298, ' ') + "ab"},
       {"line breaks become blanks", "[sLINES:-6]|[sLINES:2.2]|[S9:5]", "a  b  |a |0a  b"},
+      {"control characters become blanks", "[sCONTROLS:-7]|[sCONTROLS:2.2]|[S10:7]",
+       "a b c  |a |0a b c "},
   };
   ExpectExpansions(cases);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,30 @@ void ExpectGoldenFile(const std::filesystem::path& folder, const std::string& na
     EXPECT_EQ(LineSet(actual), LineSet(expected));
   } else {
     EXPECT_EQ(actual, expected);
+  }
+}
+
+// Rows added to the source, the message that then stops the export, and the statements
+// that take the rows out again.
+struct TStopCase {
+  const char* name;
+  const char* add;
+  const char* undo;
+  const char* message;
+};
+
+void ExpectEachStopsTheExport(const TScratchDatabase& db, TExportScriptInterface& facade,
+                              std::span<const TStopCase> cases) {
+  for (const TStopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    db.Run(c.add);
+    try {
+      facade.Execute(TStringList(), EmbeddedScriptTexts());
+      ADD_FAILURE() << "the export ran";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    db.Run(c.undo);
   }
 }
 
@@ -189,13 +214,7 @@ TEST_F(QiraExport, StopsWhenACodeOutgrowsTheImportFormat) {
   ASSERT_NE(line, std::string::npos);
   EXPECT_EQ(products.substr(line + 2 + 124, 2), "99");
 
-  struct TCase {
-    const char* name;
-    const char* add;
-    const char* undo;
-    const char* message;
-  };
-  const TCase cases[] = {
+  const TStopCase cases[] = {
       {"a hundredth family", "insert into groups values (1100, 'Família 100', 0, 0)",
        "delete from groups where id = 1100",
        "Too many families: the import format allows at most 99 families."},
@@ -213,17 +232,150 @@ TEST_F(QiraExport, StopsWhenACodeOutgrowsTheImportFormat) {
        "delete from products where id = 2100",
        "Too many tax rates: the import format allows at most 9 tax rates."},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    db.Run(c.add);
-    try {
-      facade->Execute(TStringList(), EmbeddedScriptTexts());
-      ADD_FAILURE() << "the export ran";
-    } catch (const Exception& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
-    db.Run(c.undo);
-  }
+  ExpectEachStopsTheExport(db, *facade, cases);
+}
+
+// A code made from a source id, or a number, that its field cannot hold whole stops the
+// export: cut, it would be another record's code or another value. At their limits the
+// values are written whole, and rows that no record holds are not checked.
+TEST_F(QiraExport, StopsWhenASourceValueDoesNotFitItsField) {
+  IMP_REQUIRE_PG(pg);
+  TScratchDatabase db(pg, "imp_qira_widths");
+  db.Load(kFixture / "schema.sql");
+  db.Load(kFixture / "rows.sql");
+  db.Run(
+      "insert into lists values (99, 'Limite', 'H', '0,0,0,0,0,0,1', '10:00', '11:00'),"
+      "  (100, 'Sem dias', 'H', '0,0,0,0,0,0,0', '10:00', '11:00'),"
+      "  (101, 'Precos', 'P', '1,1,1,1,1,1,1', '10:00', '11:00');"
+      "insert into customers (id, name) values (999999, 'Limite');"
+      "insert into products (id, name, sell_vat1, sell_vat2, sell_price1, sell_price2, tare, "
+      "  deleted) values (999999, 'Limite', 6, 6, -999999.9999, 9999999.9999, -999.999, 0),"
+      "  (-99999, 'Negativo', 6, 6, 0, 0, 9999.999, 0),"
+      "  (7654321, 'Apagado', 6, 6, -12345678.1234, 0, -12345.678, 1);"
+      "insert into products_lists values (99999, 999999, 'P'), (123456, 1234567, 'H')");
+  TSettingsFolder settings(pg);
+  auto facade = MakeInterface(pg, db);
+  facade->Execute(TStringList(), EmbeddedScriptTexts());
+  const auto lineOf = [this](const char* file, const std::string& start) {
+    const std::string text = "\r\n" + testing::ReadText((output_ / file).string());
+    const std::size_t at = text.find("\r\n" + start);
+    return at == std::string::npos ? std::string("no line ") + start
+                                   : text.substr(at + 2, text.find("\r\n", at + 2) - at - 2);
+  };
+  EXPECT_EQ(lineOf("crvnhapy.000", "99"), "99 1636000396001");
+  EXPECT_EQ(lineOf("crvnmcli.000", "999999").substr(0, 18), "999999     0Limite");
+  const std::string limit = lineOf("crvnmart.000", "999999");
+  ASSERT_EQ(limit.size(), 265u) << limit;
+  EXPECT_EQ(limit.substr(128, 24), "-999999.99999999999.9999");
+  EXPECT_EQ(limit.substr(215, 8), "-999.999");
+  EXPECT_EQ(lineOf("crvnmart.000", "-99999").substr(215, 8), "9999.999");
+  EXPECT_EQ(lineOf("crvntaut.000", "-99999"), "-99999999999   1.0000     0       0   0.000");
+
+  const TStopCase cases[] = {
+      {"a happy-hour list of three digits",
+       "insert into lists values (123, 'Tarde', 'H', '0,1,0,0,0,0,0', '17:00', '18:00')",
+       "delete from lists where id = 123",
+       "Value does not fit the import format: lists.id 123 for field code of crvnhapy.000, "
+       "which holds at most 2 characters."},
+      {"a customer of seven digits", "insert into customers (id, name) values (1234567, 'Sete')",
+       "delete from customers where id = 1234567",
+       "Value does not fit the import format: customers.id 1234567 for field code of "
+       "crvnmcli.000, which holds at most 6 characters."},
+      {"a product of seven digits",
+       "insert into products (id, name, sell_vat1, sell_vat2) values (1234567, 'Sete', 6, 6)",
+       "delete from products where id = 1234567",
+       "Value does not fit the import format: products.id 1234567 for field CODE of "
+       "crvnmart.000, which holds at most 6 characters."},
+      {"a negative product of seven characters",
+       "insert into products (id, name, sell_vat1, sell_vat2) values (-100000, 'Menos', 6, 6)",
+       "delete from products where id = -100000",
+       "Value does not fit the import format: products.id -100000 for field CODE of "
+       "crvnmart.000, which holds at most 6 characters."},
+      {"a long negative price",
+       "insert into products (id, name, sell_vat1, sell_vat2, sell_price1) "
+       "values (50, 'Caro', 6, 6, -1234567.1234)",
+       "delete from products where id = 50",
+       "Value does not fit the import format: products.sell_price1 -1234567.1234 for field "
+       "PRICE1 of crvnmart.000, which holds at most 12 characters with 4 decimals."},
+      {"a price of eight digits",
+       "insert into products (id, name, sell_vat1, sell_vat2, sell_price5) "
+       "values (50, 'Caro', 6, 6, 10000000)",
+       "delete from products where id = 50",
+       "Value does not fit the import format: products.sell_price5 10000000.0000 for field "
+       "PRICE5 of crvnmart.000, which holds at most 12 characters with 4 decimals."},
+      {"a price with five decimals",
+       "alter table products alter column sell_price2 type numeric(14,6);"
+       "insert into products (id, name, sell_vat1, sell_vat2, sell_price2) "
+       "values (50, 'Caro', 6, 6, 1.23456)",
+       "delete from products where id = 50;"
+       "alter table products alter column sell_price2 type numeric(12,4)",
+       "Value does not fit the import format: products.sell_price2 1.234560 for field PRICE2 "
+       "of crvnmart.000, which holds at most 12 characters with 4 decimals."},
+      {"a long negative tare",
+       "insert into products (id, name, sell_vat1, sell_vat2, tare) "
+       "values (50, 'Pesado', 6, 6, -1234.567)",
+       "delete from products where id = 50",
+       "Value does not fit the import format: products.tare -1234.567 for field NET_WEIGHT of "
+       "crvnmart.000, which holds at most 8 characters with 3 decimals."},
+      {"a tax rate with three decimals",
+       "alter table products alter column sell_vat1 type numeric(6,3);"
+       "insert into products (id, name, sell_vat1, sell_vat2) values (50, 'Taxa', 13.125, 6)",
+       "delete from products where id = 50;"
+       "alter table products alter column sell_vat1 type numeric(5,2)",
+       "Value does not fit the import format: products.sell_vat1 13.125 for field PARAM_VALUE "
+       "of crvntprm.000, which holds at most 10 digits with 2 decimals."},
+      {"a millionth clerk",
+       "insert into clerks select 100 + g, 'c' || g, 0 from generate_series(1, 999996) g",
+       "delete from clerks where id > 100",
+       "Too many employees: the import format allows at most 999999 employees."},
+      {"an authorisation list of six digits", "insert into products_lists values (123456, 1, 'P')",
+       "delete from products_lists where list_id = 123456 and kind = 'P'",
+       "Value does not fit the import format: products_lists.list_id 123456 for field code of "
+       "crvntaut.000, which holds at most 6 characters, minus sign included."},
+      {"an authorised product of seven digits",
+       "insert into products_lists values (3, 1234567, 'P')",
+       "delete from products_lists where product_id = 1234567 and kind = 'P'",
+       "Value does not fit the import format: products_lists.product_id 1234567 for field "
+       "product_code of crvntaut.000, which holds at most 6 characters."},
+  };
+  ExpectEachStopsTheExport(db, *facade, cases);
+}
+
+// Codes of clerks follow their logins; clerks that share a login still get a code each.
+TEST_F(QiraExport, GivesEveryClerkACodeOfItsOwn) {
+  IMP_REQUIRE_PG(pg);
+  TScratchDatabase db(pg, "imp_qira_clerks");
+  db.Load(kFixture / "schema.sql");
+  db.Load(kFixture / "rows.sql");
+  db.Run("insert into clerks (id, login, deleted) values (7, 'ana', 0), (6, 'ana', 0)");
+  TSettingsFolder settings(pg);
+  MakeInterface(pg, db)->Execute(TStringList(), EmbeddedScriptTexts());
+  std::multiset<std::string> codes;
+  for (const std::string& line : LineSet(testing::ReadText((output_ / "crvnmemp.000").string())))
+    codes.insert(line.substr(0, 10));
+  EXPECT_EQ(codes, (std::multiset<std::string>{"     1admi", "     2ana ", "     3ana ",
+                                               "     4ana ", "     5brun", "     6carl"}));
+}
+
+// A tab or another control character in a value is a blank in the fixed-width record, as a
+// line break is: the record keeps its width and its one line.
+TEST_F(QiraExport, WritesControlCharactersAsBlanks) {
+  IMP_REQUIRE_PG(pg);
+  TScratchDatabase db(pg, "imp_qira_controls");
+  db.Load(kFixture / "schema.sql");
+  db.Load(kFixture / "rows.sql");
+  db.Run(
+      "insert into customers (id, name, address, city) "
+      "values (4, E'Ana\\tRita', E'Rua\\x01 do\\x1fSol\\x7f', E'Porto\\r\\n')");
+  TSettingsFolder settings(pg);
+  MakeInterface(pg, db)->Execute(TStringList(), EmbeddedScriptTexts());
+  const std::string text = testing::ReadText((output_ / "crvnmcli.000").string());
+  const std::size_t at = text.find("     4     0");
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = text.substr(at, text.find("\r\n", at) - at);
+  ASSERT_EQ(line.size(), 416u);
+  EXPECT_EQ(line.substr(12, 105), "Ana Rita" + std::string(32, ' ') + "Rua  do Sol " +
+                                      std::string(23, ' ') + "Porto  " + std::string(23, ' '));
 }
 
 }  // namespace

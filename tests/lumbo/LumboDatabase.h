@@ -301,9 +301,22 @@ inline TAnswer WarehouseAnswer() {
            {{"1", "Armazem Central"}, {"2", "Bar da Praia"}, {"3", "Cozinha"}}}};
 }
 
+// The checks of the import format's limits, all passed: every count is within its limit
+// (" as n from ") and no value outgrows its field ("holds").
+inline TAnswer CountAnswer(const char* contains, const char* n) {
+  return {contains, {{Int("n")}, {{n}}}};
+}
+inline TAnswer ValueAnswer(const char* contains, std::vector<TRow> rows) {
+  return {contains,
+          {{VarChar("src", 22), VarChar("val", 40), VarChar("fld", 11), VarChar("holds", 29)},
+           std::move(rows)}};
+}
+
 // The answers of a whole run of one list; workTables says whether they exist already.
 inline std::vector<TAnswer> LumboAnswers(bool lumbora, bool workTables) {
-  return {TablesAnswer(workTables),
+  return {CountAnswer(" as n from ", "0"),
+          ValueAnswer("holds", {}),
+          TablesAnswer(workTables),
           GroupAnswer(),
           ParametersAnswer(),
           FamilyAnswer(),

@@ -14,6 +14,7 @@
 #include "export/SQLList.h"
 #include "importers/lumbo/LumboProfile.h"
 #include "rtl/DateTime.h"
+#include "rtl/Exception.h"
 #include "tests/common/TempDir.h"
 #include "tests/lumbo/LumboDatabase.h"
 
@@ -103,6 +104,77 @@ TEST_F(LumboExport, LumbexListEmptiesTheWorkTablesAndWritesItsSixFiles) {
   ExpectFiles("lumbex");
   EXPECT_EQ(Joined(driver_.Sent),
             testing::ReadText((kExpected / "lumbex_statements.sql").string()));
+}
+
+// A source that outgrows the import format stops the run at the check that finds it, with a
+// message naming the limit, or the table, field and value; a count at its limit passes.
+TEST_F(LumboExport, StopsWhenTheSourceOutgrowsTheImportFormat) {
+  using lumbotest::CountAnswer;
+  using lumbotest::ValueAnswer;
+  struct TCase {
+    const char* name;
+    std::size_t list;
+    lumbotest::TAnswer answer;
+    const char* atLimit;  // the count that still passes, or nullptr
+    const char* message;
+  };
+  const TCase cases[] = {
+      {"a tax rate with three decimals", 0,
+       ValueAnswer("'iva.factor'",
+                   {{"iva.factor", "13.125", "PARAM_VALUE", "10 digits with 2 decimals"}}),
+       nullptr,
+       "Value does not fit the import format: iva.factor 13.125 for field PARAM_VALUE of "
+       "crvntprm.000, which holds at most 10 digits with 2 decimals."},
+      {"a hundredth family", 0, CountAnswer("over (order by f.codigo asc) as r", "100"), "99",
+       "Too many families: the import format allows at most 99 families."},
+      {"a hundredth sub-family", 1, CountAnswer("partition by f.familia", "100"), "99",
+       "Too many sub-families in one family: the import format allows at most 99 sub-families "
+       "per family."},
+      {"a tenth tax rate", 0, CountAnswer("len(new_code) > 1", "1"), "0",
+       "Too many tax rates: the import format allows at most 9 tax rates."},
+      {"a product code of seven characters", 0,
+       ValueAnswer("'produtos.codigo'", {{"produtos.codigo", "1234567", "CODE", "6 characters"}}),
+       nullptr,
+       "Value does not fit the import format: produtos.codigo 1234567 for field CODE of "
+       "crvnmart.000, which holds at most 6 characters."},
+      {"a long negative price", 1,
+       ValueAnswer("'produtos.precovenda3'", {{"produtos.precovenda3", "-1234567.1234", "PRICE3",
+                                               "12 characters with 4 decimals"}}),
+       nullptr,
+       "Value does not fit the import format: produtos.precovenda3 -1234567.1234 for field "
+       "PRICE3 of crvnmart.000, which holds at most 12 characters with 4 decimals."},
+      {"a long negative tare", 0,
+       ValueAnswer("'produtos.tara'",
+                   {{"produtos.tara", "-1234.567", "NET_WEIGHT", "8 characters with 3 decimals"}}),
+       nullptr,
+       "Value does not fit the import format: produtos.tara -1234.567 for field NET_WEIGHT of "
+       "crvnmart.000, which holds at most 8 characters with 3 decimals."},
+      {"a millionth employee", 1, CountAnswer("from empregados e group by", "1000000"), "999999",
+       "Too many employees: the import format allows at most 999999 employees."},
+      {"a millionth client", 0, CountAnswer("as n from clientes", "1000000"), "999999",
+       "Too many clients: the import format allows at most 999999 clients."},
+      {"a millionth warehouse", 1, CountAnswer("as n from armazens", "1000000"), "999999",
+       "Too many warehouses: the import format allows at most 999999 warehouses."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver_.Answers = lumbotest::LumboAnswers(c.list == 0, true);
+    driver_.Answers.insert(driver_.Answers.begin(), c.answer);
+    auto facade = MakeInterface();
+    driver_.Sent.clear();
+    try {
+      facade->Execute(TStringList(), ListTexts(c.list));
+      ADD_FAILURE() << "the export ran";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    ASSERT_FALSE(driver_.Sent.empty());
+    EXPECT_NE(driver_.Sent.back().find(c.answer.contains), std::string::npos)
+        << "the run went on after the check: " << driver_.Sent.back();
+    if (c.atLimit == nullptr) continue;
+    driver_.Answers.front() = CountAnswer(c.answer.contains.c_str(), c.atLimit);
+    facade->Execute(TStringList(), ListTexts(c.list));
+  }
 }
 
 TEST_F(LumboExport, TheRunWritesOnlyTheFirebirdAndSqlServerSections) {

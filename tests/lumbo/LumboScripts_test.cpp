@@ -28,6 +28,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 using testing_script::Element;
 using testing_script::NominalWidth;
+using testing_script::WorkTableBlocks;
 
 struct TRecordCase {
   const char* name;
@@ -101,13 +102,6 @@ TEST(LumboScripts, ConfigNamesTheFixedFileAndARecordOfTheNominalWidth) {
   }
 }
 
-std::vector<std::string> ScriptBlocks(std::string_view text) {
-  std::vector<std::string> blocks;
-  for (std::size_t at = text.find("<SCRIPT>"); at != text.npos; at = text.find("<SCRIPT>", at + 1))
-    blocks.emplace_back(Element(text, "SCRIPT", at));
-  return blocks;
-}
-
 // Runs a script block as the script host does: wrapped, with TableExist and Write.
 std::string RunBlock(const std::string& body, bool tableExists, std::string* asked) {
   TPascalScript engine;
@@ -153,11 +147,11 @@ TEST(LumboScripts, ScriptBlocksCreateAMissingWorkTableAndEmptyAnExistingOne) {
   };
   for (std::size_t e = 0; e < 2; ++e) {
     std::size_t blocks = 0;
-    for (const TEmbeddedScript& script : List(e)) blocks += ScriptBlocks(script.Bytes).size();
+    for (const TEmbeddedScript& script : List(e)) blocks += WorkTableBlocks(script.Bytes).size();
     EXPECT_EQ(blocks, std::size(cases));
     for (const TCase& c : cases) {
       SCOPED_TRACE(std::string(kEditions[e]) + "/" + c.table);
-      const auto found = ScriptBlocks(List(e)[c.script].Bytes);
+      const auto found = WorkTableBlocks(List(e)[c.script].Bytes);
       ASSERT_LT(c.block, found.size());
       std::string asked;
       EXPECT_EQ(RunBlock(found[c.block], false, &asked), c.create);

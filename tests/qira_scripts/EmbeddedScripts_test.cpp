@@ -36,18 +36,7 @@ std::string_view Script(std::string_view name) {
 
 using testing_script::Element;
 using testing_script::NominalWidth;
-
-// The blocks that prepare a work table; the others check the limits of the import codes
-// (the end-to-end export tests run those).
-std::vector<std::string> WorkTableBlocks(std::string_view text) {
-  std::vector<std::string> blocks;
-  for (std::size_t at = text.find("<SCRIPT>"); at != text.npos;
-       at = text.find("<SCRIPT>", at + 1)) {
-    const std::string_view block = Element(text, "SCRIPT", at);
-    if (block.find("TableExist(") != block.npos) blocks.emplace_back(block);
-  }
-  return blocks;
-}
+using testing_script::WorkTableBlocks;
 
 struct TRecordCase {
   const char* name;

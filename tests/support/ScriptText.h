@@ -1,11 +1,12 @@
 #pragma once
-// Reading conversion-script texts in tests: a tagged element and the nominal width of a
-// fixed record template.
+// Reading conversion-script texts in tests: a tagged element, the script blocks that prepare
+// work tables, and the nominal width of a fixed record template.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace imp::testing_script {
 
@@ -21,6 +22,18 @@ inline std::string_view Element(std::string_view text, std::string_view tag,
     return {};
   }
   return text.substr(b + open.size(), e - b - open.size());
+}
+
+// The script blocks that prepare a work table; the others check the limits of the import
+// format (the export tests run those).
+inline std::vector<std::string> WorkTableBlocks(std::string_view text) {
+  std::vector<std::string> blocks;
+  for (std::size_t at = text.find("<SCRIPT>"); at != text.npos;
+       at = text.find("<SCRIPT>", at + 1)) {
+    const std::string_view block = Element(text, "SCRIPT", at);
+    if (block.find("TableExist(") != block.npos) blocks.emplace_back(block);
+  }
+  return blocks;
 }
 
 // Width of a fixed record when every spec takes its nominal width ("[sNAME:-40.40]" is 40).

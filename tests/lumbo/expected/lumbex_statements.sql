@@ -2,6 +2,8 @@ select name from sys.tables WITH(NOLOCK) ORDER BY name
 -- end of statement
 select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as varchar(250)) SELECTED_STORES,  cast(? as varchar(250)) DATA,  cast(? as varchar(250)) DATAINI,  cast(? as varchar(250)) DATAFIM,  cast(? as varchar(250)) ROUNDCURR,  cast(? as varchar(250)) ROUNDTOT,  cast(? as varchar(250)) ROUNDQNT 
 -- end of statement
+select top 1 'iva.factor' as src, cast(i.factor as varchar(40)) as val, 'PARAM_VALUE' as fld,       '10 digits with 2 decimals' as holds  from iva i where cast(i.factor as decimal(38,2)) <> i.factor or abs(i.factor) >= 100000000
+-- end of statement
 delete from imp_params
 -- end of statement
 insert into imp_params (param_type, code, description, param_value, new_code)
@@ -76,6 +78,10 @@ select cast(param_type as varchar(4)) as param_type,
 -- end of statement
 select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as varchar(250)) SELECTED_STORES,  cast(? as varchar(250)) DATA,  cast(? as varchar(250)) DATAINI,  cast(? as varchar(250)) DATAFIM,  cast(? as varchar(250)) ROUNDCURR,  cast(? as varchar(250)) ROUNDTOT,  cast(? as varchar(250)) ROUNDQNT 
 -- end of statement
+select isnull(max(c.r), 0) as n from (select rank() over (order by f.codigo asc) as r from familias f group by f.codigo, f.descricao) c
+-- end of statement
+select isnull(max(c.r), 0) as n from (select rank() over (partition by f.familia order by f.codigo asc) as r from subfamilias f where f.familia in (select codigo from familias) group by f.codigo, f.descricao, f.familia) c
+-- end of statement
 delete from IMP_FAMILY
 -- end of statement
 delete from IMP_SUBFAMILY
@@ -125,6 +131,10 @@ select cast(new_code as varchar(4)) as new_code,
 -- end of statement
 select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as varchar(250)) SELECTED_STORES,  cast(? as varchar(250)) DATA,  cast(? as varchar(250)) DATAINI,  cast(? as varchar(250)) DATAFIM,  cast(? as varchar(250)) ROUNDCURR,  cast(? as varchar(250)) ROUNDTOT,  cast(? as varchar(250)) ROUNDQNT 
 -- end of statement
+select count(*) as n from imp_params where param_type = 'TIVA' and len(new_code) > 1
+-- end of statement
+select top 1 c.src, c.val, c.fld, c.holds from (  select 'produtos.codigo' as src, cast(codigo as varchar(40)) as val, 'CODE' as fld, '6 characters' as holds    from produtos where codigo <> '0' and len(cast(codigo as varchar(40))) > 6  union all  select 'produtos.precovenda', cast(precovenda as varchar(40)), 'PRICE1', '12 characters with 4 decimals'    from produtos where codigo <> '0'     and (cast(precovenda as decimal(38,4)) <> precovenda or precovenda <= -1000000 or precovenda >= 10000000)  union all  select 'produtos.precovenda2', cast(precovenda2 as varchar(40)), 'PRICE2', '12 characters with 4 decimals'    from produtos where codigo <> '0'     and (cast(precovenda2 as decimal(38,4)) <> precovenda2 or precovenda2 <= -1000000 or precovenda2 >= 10000000)  union all  select 'produtos.precovenda3', cast(precovenda3 as varchar(40)), 'PRICE3', '12 characters with 4 decimals'    from produtos where codigo <> '0'     and (cast(precovenda3 as decimal(38,4)) <> precovenda3 or precovenda3 <= -1000000 or precovenda3 >= 10000000)  ) c
+-- end of statement
 select cast (p.codigo as varchar(6)) as code,
              cast (p.codigo as varchar(5)) as order_code,
              cast('0' as varchar(6)) as halfdose_code,
@@ -171,7 +181,9 @@ select cast (p.codigo as varchar(6)) as code,
 -- end of statement
 select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as varchar(250)) SELECTED_STORES,  cast(? as varchar(250)) DATA,  cast(? as varchar(250)) DATAINI,  cast(? as varchar(250)) DATAFIM,  cast(? as varchar(250)) ROUNDCURR,  cast(? as varchar(250)) ROUNDTOT,  cast(? as varchar(250)) ROUNDQNT 
 -- end of statement
-select cast(rank() over (order by e.codigo asc) as varchar(6)) as code,
+select count(*) as n from (select e.codigo from empregados e group by e.codigo, e.nome) c
+-- end of statement
+select cast(row_number() over (order by e.codigo asc, e.nome asc) as varchar(6)) as code,
              cast(e.nome as varchar(35)) as name,
              cast('' as varchar(5)) as dictionary,
              cast(e.nome as varchar(16)) as internal_name,
@@ -215,7 +227,9 @@ select cast(rank() over (order by e.codigo asc) as varchar(6)) as code,
 -- end of statement
 select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as varchar(250)) SELECTED_STORES,  cast(? as varchar(250)) DATA,  cast(? as varchar(250)) DATAINI,  cast(? as varchar(250)) DATAFIM,  cast(? as varchar(250)) ROUNDCURR,  cast(? as varchar(250)) ROUNDTOT,  cast(? as varchar(250)) ROUNDQNT 
 -- end of statement
-select cast(rank() over (order by c.nome asc) as varchar(6)) as code,
+select count(*) as n from clientes c
+-- end of statement
+select cast(row_number() over (order by c.nome asc) as varchar(6)) as code,
              cast('0' as varchar(6)) as associate,
              cast(c.nome as varchar(40)) as name,
              cast(c.morada as varchar(35)) as address,
@@ -243,7 +257,9 @@ select cast(rank() over (order by c.nome asc) as varchar(6)) as code,
 -- end of statement
 select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as varchar(250)) SELECTED_STORES,  cast(? as varchar(250)) DATA,  cast(? as varchar(250)) DATAINI,  cast(? as varchar(250)) DATAFIM,  cast(? as varchar(250)) ROUNDCURR,  cast(? as varchar(250)) ROUNDTOT,  cast(? as varchar(250)) ROUNDQNT 
 -- end of statement
-select cast(rank() over (order by a.descricao asc) as varchar(6)) as code,
+select count(*) as n from armazens a
+-- end of statement
+select cast(row_number() over (order by a.descricao asc) as varchar(6)) as code,
              cast(a.descricao as varchar(20)) as name
         from armazens a
 -- end of statement

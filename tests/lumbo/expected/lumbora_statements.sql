@@ -2,6 +2,8 @@ select name from sys.tables WITH(NOLOCK) ORDER BY name
 -- end of statement
 select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as varchar(250)) SELECTED_STORES,  cast(? as varchar(250)) DATA,  cast(? as varchar(250)) DATAINI,  cast(? as varchar(250)) DATAFIM,  cast(? as varchar(250)) ROUNDCURR,  cast(? as varchar(250)) ROUNDTOT,  cast(? as varchar(250)) ROUNDQNT 
 -- end of statement
+select top 1 'iva.factor' as src, cast(i.factor as varchar(40)) as val, 'PARAM_VALUE' as fld,       '10 digits with 2 decimals' as holds  from iva i where cast(i.factor as decimal(38,2)) <> i.factor or abs(i.factor) >= 100000000
+-- end of statement
 create table imp_params (param_type varchar(4), code varchar(10), description varchar(20), param_value varchar(13), new_code varchar(10))
 -- end of statement
 insert into imp_params (param_type, code, description, param_value, new_code)
@@ -76,6 +78,10 @@ select cast(param_type as varchar(4)) as param_type,
 -- end of statement
 select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as varchar(250)) SELECTED_STORES,  cast(? as varchar(250)) DATA,  cast(? as varchar(250)) DATAINI,  cast(? as varchar(250)) DATAFIM,  cast(? as varchar(250)) ROUNDCURR,  cast(? as varchar(250)) ROUNDTOT,  cast(? as varchar(250)) ROUNDQNT 
 -- end of statement
+select isnull(max(c.r), 0) as n from (select rank() over (order by f.codigo asc) as r from familias f group by f.codigo, f.descricao) c
+-- end of statement
+select isnull(max(c.r), 0) as n from (select rank() over (partition by f.familia order by f.codigo asc) as r from subfamilias f where f.familia in (select codigo from familias) group by f.codigo, f.descricao, f.familia) c
+-- end of statement
 create table IMP_FAMILY (CODE varchar(50), DESCRIPTION varchar(40), NEW_CODE varchar(4))
 -- end of statement
 create table IMP_SUBFAMILY (CODE varchar(50), DESCRIPTION varchar(40), PARENT_FAMILY varchar(50), NEW_CODE varchar(4))
@@ -124,6 +130,10 @@ select cast(new_code as varchar(4)) as new_code,
        order by cast(new_code as integer)
 -- end of statement
 select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as varchar(250)) SELECTED_STORES,  cast(? as varchar(250)) DATA,  cast(? as varchar(250)) DATAINI,  cast(? as varchar(250)) DATAFIM,  cast(? as varchar(250)) ROUNDCURR,  cast(? as varchar(250)) ROUNDTOT,  cast(? as varchar(250)) ROUNDQNT 
+-- end of statement
+select count(*) as n from imp_params where param_type = 'TIVA' and len(new_code) > 1
+-- end of statement
+select top 1 c.src, c.val, c.fld, c.holds from (  select 'produtos.codigo' as src, cast(codigo as varchar(40)) as val, 'CODE' as fld, '6 characters' as holds    from produtos where codigo <> '0' and len(cast(codigo as varchar(40))) > 6  union all  select 'produtos.precovenda', cast(precovenda as varchar(40)), 'PRICE1', '12 characters with 4 decimals'    from produtos where codigo <> '0'     and (cast(precovenda as decimal(38,4)) <> precovenda or precovenda <= -1000000 or precovenda >= 10000000)  union all  select 'produtos.pvp2', cast(pvp2 as varchar(40)), 'PRICE2', '12 characters with 4 decimals'    from produtos where codigo <> '0'     and (cast(pvp2 as decimal(38,4)) <> pvp2 or pvp2 <= -1000000 or pvp2 >= 10000000)  union all  select 'produtos.pvp3', cast(pvp3 as varchar(40)), 'PRICE3', '12 characters with 4 decimals'    from produtos where codigo <> '0'     and (cast(pvp3 as decimal(38,4)) <> pvp3 or pvp3 <= -1000000 or pvp3 >= 10000000)  union all  select 'produtos.pvp4', cast(pvp4 as varchar(40)), 'PRICE4', '12 characters with 4 decimals'    from produtos where codigo <> '0'     and (cast(pvp4 as decimal(38,4)) <> pvp4 or pvp4 <= -1000000 or pvp4 >= 10000000)  union all  select 'produtos.pvp5', cast(pvp5 as varchar(40)), 'PRICE5', '12 characters with 4 decimals'    from produtos where codigo <> '0'     and (cast(pvp5 as decimal(38,4)) <> pvp5 or pvp5 <= -1000000 or pvp5 >= 10000000)  union all  select 'produtos.tara', cast(tara as varchar(40)), 'NET_WEIGHT', '8 characters with 3 decimals'    from produtos where codigo <> '0'     and (cast(tara as decimal(38,3)) <> tara or tara <= -1000 or tara >= 10000)  ) c
 -- end of statement
 select cast (p.codigo as varchar(6)) as code,
              cast(case when p.codigopp is null or cast(p.codigopp as varchar(5)) = ''
@@ -177,7 +187,9 @@ select cast (p.codigo as varchar(6)) as code,
 -- end of statement
 select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as varchar(250)) SELECTED_STORES,  cast(? as varchar(250)) DATA,  cast(? as varchar(250)) DATAINI,  cast(? as varchar(250)) DATAFIM,  cast(? as varchar(250)) ROUNDCURR,  cast(? as varchar(250)) ROUNDTOT,  cast(? as varchar(250)) ROUNDQNT 
 -- end of statement
-select cast(rank() over (order by e.codigo asc) as varchar(6)) as code,
+select count(*) as n from (select e.codigo from empregados e group by e.codigo, e.nome) c
+-- end of statement
+select cast(row_number() over (order by e.codigo asc, e.nome asc) as varchar(6)) as code,
              cast(e.nome as varchar(35)) as name,
              cast('' as varchar(5)) as dictionary,
              cast(e.nome as varchar(16)) as internal_name,
@@ -221,7 +233,9 @@ select cast(rank() over (order by e.codigo asc) as varchar(6)) as code,
 -- end of statement
 select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as varchar(250)) SELECTED_STORES,  cast(? as varchar(250)) DATA,  cast(? as varchar(250)) DATAINI,  cast(? as varchar(250)) DATAFIM,  cast(? as varchar(250)) ROUNDCURR,  cast(? as varchar(250)) ROUNDTOT,  cast(? as varchar(250)) ROUNDQNT 
 -- end of statement
-select cast(rank() over (order by c.nome asc) as varchar(6)) as code,
+select count(*) as n from clientes c
+-- end of statement
+select cast(row_number() over (order by c.nome asc) as varchar(6)) as code,
              cast('0' as varchar(6)) as associate,
              cast(c.nome as varchar(40)) as name,
              cast(c.morada as varchar(35)) as address,
@@ -252,7 +266,9 @@ select cast(rank() over (order by c.nome asc) as varchar(6)) as code,
 -- end of statement
 select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as varchar(250)) SELECTED_STORES,  cast(? as varchar(250)) DATA,  cast(? as varchar(250)) DATAINI,  cast(? as varchar(250)) DATAFIM,  cast(? as varchar(250)) ROUNDCURR,  cast(? as varchar(250)) ROUNDTOT,  cast(? as varchar(250)) ROUNDQNT 
 -- end of statement
-select cast(rank() over (order by a.descricao asc) as varchar(6)) as code,
+select count(*) as n from armazens a
+-- end of statement
+select cast(row_number() over (order by a.descricao asc) as varchar(6)) as code,
              cast(a.descricao as varchar(20)) as name
         from armazens a
 -- end of statement
