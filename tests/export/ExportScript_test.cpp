@@ -323,6 +323,33 @@ TEST_F(ExportScriptRun, WritesEachDetailAfterItsMasterRecordReadingForwardOnly) 
             "H1\r\n L11\r\nH2\r\n L21\r\n L22\r\nH3\r\n L31\r\n L32\r\n L33\r\n");
 }
 
+// Serial, bigserial, time, money and uuid columns reach the line template with their values.
+TEST_F(ExportScriptRun, WritesEachColumnTypeWithItsValue) {
+  IMP_REQUIRE_PG(pg);
+  pg_ = pg;
+  Connect(pg);
+  const std::string table = "imp_es_types_" + std::to_string(getpid());
+  RunSQL(**db_, "drop table if exists " + table);
+  RunSQL(**db_, "create table " + table +
+                    " (id serial, big bigserial, t time, price money, code char(4), u uuid)");
+  RunSQL(**db_, "insert into " + table +
+                    " (big, t, price, code, u) values (5000000000, '13:45:10', 12.5, 'ab', "
+                    "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'), (7, '08:05:00', 3, 'cd', null)");
+  auto script = std::make_unique<TExportScript>();
+  script->SetDatabase(&**db_);
+  script->SetOutputDir(out_.Path().string());
+  SetScript(*script,
+            "<CONFIG><OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>types.txt</FILENAME>"
+            "<ROW>[did:3]|[dbig:1]|[Tt:hh:nn]|[fprice:1.2]|[scode:-4]|[su:1]</ROW>"
+            "</CONFIG><REPORTDATASETS><DATASET><NAME>ROW</NAME><SQL>select * from " +
+                table + " order by id</SQL></DATASET></REPORTDATASETS>");
+  script->Execute();
+  RunSQL(**db_, "drop table " + table);
+  EXPECT_EQ(testing::ReadText(out_.Path().string() + "/types.txt"),
+            "  1|5000000000|13:45|12.50|ab  |{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}\r\n"
+            "  2|7|08:05|3.00|cd  | \r\n");
+}
+
 TEST_F(ExportScriptRun, StartsTheProgramAfterEachFileOfTheNameList) {
   IMP_REQUIRE_PG(pg);
   pg_ = pg;
