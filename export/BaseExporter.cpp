@@ -190,7 +190,14 @@ std::string TBaseExporter::GetOutputFileName(std::string_view name) const {
 void TBaseExporter::SaveLinesToFile(const TStringList& lines, std::string_view file_name,
                                     int count) const {
   if (count == 0) return;
-  imp::SaveLinesToFile(lines, file_name, UnixFormat);
+  imp::SaveLinesToFile(lines, file_name, UnixFormat, RecordMarks());
+}
+
+std::u16string TBaseExporter::RecordMarks() const {
+  std::u16string marks;
+  for (const char16_t mark : {Separator, StringDelimiter})
+    if (mark != 0) marks += mark;
+  return marks;
 }
 
 void TBaseExporter::UploadLines(const TStringList& lines, std::string_view name,

@@ -100,6 +100,8 @@ class TBaseExporter {
   void UploadLines(const TStringList& lines, std::string_view name, THttpLineRange& range) const;
   // Whether output files are LF lines in the code page (FILEFORMAT "unix").
   bool UnixFormatOutput() const { return UnixFormat; }
+  // The separator and string delimiter that shape the records, those that are set.
+  [[nodiscard]] std::u16string RecordMarks() const;
 
  protected:
   TSectionPos conf;

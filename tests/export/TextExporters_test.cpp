@@ -241,6 +241,18 @@ TEST_F(TextExporters, LineBreaksAndSeparatorsInsideValuesKeepRecordsWhole) {
   }
 }
 
+// ™ and • fall back to the byte of the double quote, › to that of ':', č (only in the
+// literal text: the row's code page lacks it) to CR.
+TEST_F(TextExporters, CharactersTheTableLacksNeverBreakARecord) {
+  AddTable(module_, "ROW", {{"NAME", ftString}},
+           {{"Brand\xE2\x84\xA2 \xE2\x80\xA2 x\xE2\x80\xBA"}});
+  Run<TSepExporter>(
+      "<FILENAME>out.csv</FILENAME><ROW>[sNAME:1]\xC4\x8D</ROW><SEPARATOR>:</SEPARATOR>");
+  EXPECT_EQ(Output("out.csv"), "\"Brand? ? x?\":?\r\n");
+  Run<TFixedExporter>("<FILENAME>out.txt</FILENAME><ROW>[sNAME:1]\xC4\x8D</ROW>");
+  EXPECT_EQ(Output("out.txt"), "Brand\" \" x:?\r\n") << "fixed width guards the line ends";
+}
+
 TEST_F(TextExporters, ANumberHoldingTheSeparatorStopsTheWriter) {
   AddTable(module_, "ROW", {{"NAME", ftString}, {"N", ftFloat}}, {{"a", 2.675}});
   const std::string config =
