@@ -15,10 +15,13 @@
 #include "dac/DACDatabase.h"
 #include "export/DBExporter.h"
 #include "export/TextExporters.h"
+#include "export/XMLDatabase.h"
 #include "export/XMLExporter.h"
+#include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Paths.h"
+#include "rtl/data/DataSet.h"
 #include "script/ReportDataModuleEx.h"
 #include "script/UDBCommon.h"
 #include "tests/common/TempDir.h"
@@ -348,6 +351,48 @@ TEST_F(ExportScriptRun, WritesEachColumnTypeWithItsValue) {
   EXPECT_EQ(testing::ReadText(out_.Path().string() + "/types.txt"),
             "  1|5000000000|13:45|12.50|ab  |{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}\r\n"
             "  2|7|08:05|3.00|cd  | \r\n");
+}
+
+// char(n), uuid and money columns and a NaN reach the XML file as types and values that its
+// reader takes; a column without a name stops the writer.
+TEST_F(ExportScriptRun, WritesAnXMLFileItsReaderTakes) {
+  IMP_REQUIRE_PG(pg);
+  pg_ = pg;
+  Connect(pg);
+  const auto run = [&](const std::string& select) {
+    auto script = std::make_unique<TExportScript>();
+    script->SetDatabase(&**db_);
+    script->SetOutputDir(out_.Path().string());
+    SetScript(*script,
+              "<CONFIG><OUTPUTYPE>xml</OUTPUTYPE><FILENAME>t.xml</FILENAME></CONFIG>"
+              "<REPORTDATASETS><DATASET><NAME>ROW</NAME><SQL>" +
+                  select + "</SQL></DATASET></REPORTDATASETS>");
+    script->Execute();
+  };
+  run("select cast('ab' as char(4)) as code, cast('a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11' as "
+      "uuid) as u, cast(12.5 as money) as price, cast('NaN' as float8) as f, 7 as n");
+  TStringList lines;
+  lines.SetText(AnsiToUtf8(testing::ReadText(out_.Path().string() + "/t.xml")));
+  TXMLDatabase reader;
+  reader.LoadFromStringList(lines);
+  TXMLTable* table = reader.GetTable("ROW");
+  ASSERT_NE(table, nullptr);
+  const TDataSet& row = *table->DataSet();
+  EXPECT_EQ(row.FieldByName("CODE")->AsString(), "ab");
+  EXPECT_EQ(row.FieldByName("U")->AsString(), "{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}");
+  EXPECT_EQ(row.FieldByName("PRICE")->AsFloat(), 12.5);
+  EXPECT_TRUE(row.FieldByName("F")->IsNull());
+  EXPECT_EQ(row.FieldByName("N")->AsInteger(), 7);
+
+  try {
+    run("select 1 as n, 2");
+    ADD_FAILURE() << "nothing raised";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find(
+                  "The field name \"?column?\" of table \"ROW\" is not an XML name"),
+              std::string::npos)
+        << e.what();
+  }
 }
 
 TEST_F(ExportScriptRun, StartsTheProgramAfterEachFileOfTheNameList) {
