@@ -193,8 +193,9 @@ bool AppendPlainText(const TCompiledTemplate::TPiece& piece, const TConstArray& 
 
 }  // namespace
 
-std::string TFieldSpecFormatter::ExpandTemplate(std::string_view text, const TConstArray& values,
-                                                const TDataSet* data_set) const {
+std::string TFieldSpecFormatter::ExpandTemplate(
+    std::string_view text, const TConstArray& values, const TDataSet* data_set,
+    std::vector<std::pair<std::size_t, std::size_t>>* spec_ranges) const {
   std::string result;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -206,7 +207,9 @@ std::string TFieldSpecFormatter::ExpandTemplate(std::string_view text, const TCo
     } else {
       const std::size_t close = text.find(']', i + 1);
       if (close == std::string_view::npos) break;
+      const std::size_t from = result.size();
       result += FormatFieldSpec(text.substr(i + 1, close - i - 1), values, data_set);
+      if (spec_ranges != nullptr) spec_ranges->emplace_back(from, result.size());
       i = close + 1;
     }
   }

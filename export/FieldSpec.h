@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "script/UAppUtils.h"
@@ -49,9 +50,11 @@ class TFieldSpecFormatter {
   std::string ScriptName;
 
   // Copies the template, "[[" as "[", replacing each "[spec]"; an unclosed spec at the
-  // end is dropped. Raises only what FormatFieldSpec raises.
-  [[nodiscard]] std::string ExpandTemplate(std::string_view text, const TConstArray& values,
-                                           const TDataSet* data_set) const;
+  // end is dropped. Raises only what FormatFieldSpec raises. spec_ranges, when given,
+  // receives the byte ranges [first, second) of the result that specs gave.
+  [[nodiscard]] std::string ExpandTemplate(
+      std::string_view text, const TConstArray& values, const TDataSet* data_set,
+      std::vector<std::pair<std::size_t, std::size_t>>* spec_ranges = nullptr) const;
   // The same expansion in two steps: Compile once, then Expand for each row.
   [[nodiscard]] static TCompiledTemplate Compile(std::string_view text, const TDataSet* data_set);
   void Expand(const TCompiledTemplate& compiled, const TConstArray& values, std::string& out) const;

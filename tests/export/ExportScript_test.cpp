@@ -395,6 +395,27 @@ TEST_F(ExportScriptRun, WritesAnXMLFileItsReaderTakes) {
   }
 }
 
+// A file name built from a group row is written as it reads, or the run fails naming it.
+TEST_F(ExportScriptRun, AFileNameFromTheGroupRowIsUsedAsWrittenOrFails) {
+  IMP_REQUIRE_PG(pg);
+  pg_ = pg;
+  Connect(pg);
+  const std::string group =
+      "<SEPARATE_BY_SQL>select cast('my shop' as varchar(10)) as name from "
+      "rdb$database</SEPARATE_BY_SQL>";
+  Script(group + "<FILENAME>\"[sNAME:1].txt\"</FILENAME>", "'a'", "'b'")->Execute();
+  EXPECT_EQ(testing::ReadText(out_.Path().string() + "/my shop.txt"), "1\r\n 2\r\n");
+  try {
+    Script(group + "<FILENAME>[sNAME:1].txt</FILENAME>", "'a'", "'b'")->Execute();
+    ADD_FAILURE() << "nothing raised";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot create file \"my shop.txt\". The FILENAME list "
+                                         "splits the name"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
 TEST_F(ExportScriptRun, StartsTheProgramAfterEachFileOfTheNameList) {
   IMP_REQUIRE_PG(pg);
   pg_ = pg;
