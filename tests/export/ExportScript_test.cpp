@@ -28,6 +28,7 @@
 #include "tests/dac/DACSupport.h"
 #include "tests/dac/PgSupport.h"
 #include "tests/export/RecordingShell.h"
+#include "tests/support/VectorDataSet.h"
 
 namespace imp {
 namespace {
@@ -215,6 +216,16 @@ class ExportScriptRun : public ::testing::Test {
                            "as n from rdb$database</SQL></DATASET></REPORTDATASETS>");
     return script;
   }
+  // A script whose one dataset ROW reads sql, written by the given <CONFIG> body.
+  void RunRowScript(const std::string& config, const std::string& sql) {
+    auto script = std::make_unique<TExportScript>();
+    script->SetDatabase(&**db_);
+    script->SetOutputDir(out_.Path().string());
+    SetScript(*script, "<CONFIG>" + config +
+                           "</CONFIG><REPORTDATASETS><DATASET><NAME>ROW</NAME><SQL>" + sql +
+                           "</SQL></DATASET></REPORTDATASETS>");
+    script->Execute();
+  }
   // The recorded builds, read on another connection: each build was committed.
   Strings Builds() {
     TPgDatabase other(pg_);
@@ -338,15 +349,10 @@ TEST_F(ExportScriptRun, WritesEachColumnTypeWithItsValue) {
   RunSQL(**db_, "insert into " + table +
                     " (big, t, price, code, u) values (5000000000, '13:45:10', 12.5, 'ab', "
                     "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'), (7, '08:05:00', 3, 'cd', null)");
-  auto script = std::make_unique<TExportScript>();
-  script->SetDatabase(&**db_);
-  script->SetOutputDir(out_.Path().string());
-  SetScript(*script,
-            "<CONFIG><OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>types.txt</FILENAME>"
-            "<ROW>[did:3]|[dbig:1]|[Tt:hh:nn]|[fprice:1.2]|[scode:-4]|[su:1]</ROW>"
-            "</CONFIG><REPORTDATASETS><DATASET><NAME>ROW</NAME><SQL>select * from " +
-                table + " order by id</SQL></DATASET></REPORTDATASETS>");
-  script->Execute();
+  RunRowScript(
+      "<OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>types.txt</FILENAME>"
+      "<ROW>[did:3]|[dbig:1]|[Tt:hh:nn]|[fprice:1.2]|[scode:-4]|[su:1]</ROW>",
+      "select * from " + table + " order by id");
   RunSQL(**db_, "drop table " + table);
   EXPECT_EQ(testing::ReadText(out_.Path().string() + "/types.txt"),
             "  1|5000000000|13:45|12.50|ab  |{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}\r\n"
@@ -359,17 +365,10 @@ TEST_F(ExportScriptRun, WritesAnXMLFileItsReaderTakes) {
   IMP_REQUIRE_PG(pg);
   pg_ = pg;
   Connect(pg);
-  const auto run = [&](const std::string& select) {
-    auto script = std::make_unique<TExportScript>();
-    script->SetDatabase(&**db_);
-    script->SetOutputDir(out_.Path().string());
-    SetScript(*script,
-              "<CONFIG><OUTPUTYPE>xml</OUTPUTYPE><FILENAME>t.xml</FILENAME></CONFIG>"
-              "<REPORTDATASETS><DATASET><NAME>ROW</NAME><SQL>" +
-                  select + "</SQL></DATASET></REPORTDATASETS>");
-    script->Execute();
-  };
-  run("select cast('ab' as char(4)) as code, cast('a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11' as "
+  const std::string config = "<OUTPUTYPE>xml</OUTPUTYPE><FILENAME>t.xml</FILENAME>";
+  RunRowScript(
+      config,
+      "select cast('ab' as char(4)) as code, cast('a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11' as "
       "uuid) as u, cast(12.5 as money) as price, cast('NaN' as float8) as f, 7 as n");
   TStringList lines;
   lines.SetText(AnsiToUtf8(testing::ReadText(out_.Path().string() + "/t.xml")));
@@ -384,15 +383,8 @@ TEST_F(ExportScriptRun, WritesAnXMLFileItsReaderTakes) {
   EXPECT_TRUE(row.FieldByName("F")->IsNull());
   EXPECT_EQ(row.FieldByName("N")->AsInteger(), 7);
 
-  try {
-    run("select 1 as n, 2");
-    ADD_FAILURE() << "nothing raised";
-  } catch (const Exception& e) {
-    EXPECT_NE(std::string(e.what()).find(
-                  "The field name \"?column?\" of table \"ROW\" is not an XML name"),
-              std::string::npos)
-        << e.what();
-  }
+  test::ExpectError<Exception>([&] { RunRowScript(config, "select 1 as n, 2"); },
+                               "The field name \"?column?\" of table \"ROW\" is not an XML name");
 }
 
 // A file name built from a group row is written as it reads, or the run fails naming it.
@@ -405,15 +397,10 @@ TEST_F(ExportScriptRun, AFileNameFromTheGroupRowIsUsedAsWrittenOrFails) {
       "rdb$database</SEPARATE_BY_SQL>";
   Script(group + "<FILENAME>\"[sNAME:1].txt\"</FILENAME>", "'a'", "'b'")->Execute();
   EXPECT_EQ(testing::ReadText(out_.Path().string() + "/my shop.txt"), "1\r\n 2\r\n");
-  try {
-    Script(group + "<FILENAME>[sNAME:1].txt</FILENAME>", "'a'", "'b'")->Execute();
-    ADD_FAILURE() << "nothing raised";
-  } catch (const Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("Cannot create file \"my shop.txt\". The FILENAME list "
-                                         "splits the name"),
-              std::string::npos)
-        << e.what();
-  }
+  test::ExpectError<EFCreateError>(
+      [&] { Script(group + "<FILENAME>[sNAME:1].txt</FILENAME>", "'a'", "'b'")->Execute(); },
+      "Cannot create file \"my shop.txt\". The FILENAME list splits the name at a blank, \";\" "
+      "or double quote of the data (a name between double quotes may hold blanks and \";\")");
 }
 
 TEST_F(ExportScriptRun, StartsTheProgramAfterEachFileOfTheNameList) {
