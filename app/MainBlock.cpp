@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <clocale>
+#include <csignal>
 #include <exception>
 #include <string>
 
@@ -44,6 +45,10 @@ class TInstalledInterfaces {
 }  // namespace
 
 int RunMainBlock(int argc, char** argv, const TProgramProfile& profile) {
+  // Under a file-size limit (ulimit -f) the kernel's SIGXFSZ would end the program without a
+  // word and leave its temporary file; ignored, the write fails with EFBIG, which the writers
+  // report ("File too large") after removing the temporary file.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The program reads no argument, so Qt gets none to act on (-style, -stylesheet, -platform,
   // -reverse...): only the program's name.
   int qt_argc = argc > 0 ? 1 : 0;

@@ -75,12 +75,9 @@ void TDACDatabase::DoConnect() {
 void TDACDatabase::DoDisconnect() {
   const std::lock_guard guard(ConnectionLock());
   const std::vector<TDACTransaction*> transactions = transactions_;
+  // No transaction may keep a connection that the pool frees below.
   for (auto it = transactions.rbegin(); it != transactions.rend(); ++it) {
-    try {
-      (*it)->ResetConnection();
-    } catch (const std::exception&) {
-      // every transaction is reset and the pool still emptied
-    }
+    (*it)->DatabaseDisconnecting();
   }
   pool_->ClearPool();
   TODBCConnection::DoDisconnect();

@@ -94,6 +94,8 @@ class TDACDatabase : public TODBCConnection {
 
  protected:
   void DoConnect() override;
+  // Every transaction gives its connection back first, its work ended by DefaultAction or
+  // else rolled back without events; then the pool is emptied.
   void DoDisconnect() override;
 
  private:

@@ -19,7 +19,9 @@ TConnectionInfo::TConnectionInfo(std::unique_ptr<TODBCConnection> connection)
 
 TConnectionInfo::~TConnectionInfo() {
   try {
-    if (connection_->Connected() && connection_->InTransaction()) connection_->Commit();
+    if (!Retired && connection_->Connected() && connection_->InTransaction()) {
+      connection_->Commit();
+    }
   } catch (const std::exception&) {
     // the connection is closed with the slot all the same
   }
@@ -158,6 +160,7 @@ void TDACConnectionPool::RetireConnection(TODBCConnection* connection) {
     // a lost link fails closing the cursors; the slot goes all the same
   }
   if (!(*it)->Used) --freeCount_;
+  (*it)->Retired = true;
   slots_.erase(it);
 }
 

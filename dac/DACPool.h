@@ -11,7 +11,8 @@
 
 namespace imp {
 
-// One pooled connection. Freeing it commits an open manual transaction first.
+// One pooled connection. Freeing it commits an open manual transaction first, unless the
+// slot was retired (its session is gone or its work could not be ended).
 class TConnectionInfo {
  public:
   explicit TConnectionInfo(std::unique_ptr<TODBCConnection> connection);
@@ -23,6 +24,7 @@ class TConnectionInfo {
   // Milliseconds of GetTickCount at creation, cut to 32 bits.
   std::uint32_t CreationTime() const { return creationTime_; }
   bool Used = false;
+  bool Retired = false;
   std::int32_t Isolation = 0;
 
  private:

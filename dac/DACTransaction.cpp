@@ -20,6 +20,20 @@ TDACTransaction::~TDACTransaction() {
   BeginDestroy();
   const std::lock_guard guard(lock_);
   if (database_ == nullptr) return;
+  EndAndGiveBack();
+  // The database must not keep a link to this object, also when it is closed.
+  database_->RemoveTransaction(this);
+  RemoveFreeNotification(database_);
+}
+
+void TDACTransaction::DatabaseDisconnecting() {
+  const std::lock_guard guard(lock_);
+  if (connection_ == nullptr) return;
+  EndAndGiveBack();
+  database_->RemoveTransaction(this);
+}
+
+void TDACTransaction::EndAndGiveBack() {
   if (database_->Handle() != nullptr) {
     try {
       if (Active()) SetActive(false);
@@ -27,16 +41,13 @@ TDACTransaction::~TDACTransaction() {
       AbandonWork();
     }
   }
-  // Given back and forgotten first, so that unregistering asks nothing more of it; the
-  // database must not keep a link to this object, also when it is closed.
+  // Forgotten first, so that unregistering asks nothing more of it.
   TODBCConnection* const held = std::exchange(connection_, nullptr);
   try {
     database_->Pool().CloseConnection(held);
   } catch (const std::exception&) {
     // a lost link fails closing the cursors; the slot is free all the same
   }
-  database_->RemoveTransaction(this);
-  RemoveFreeNotification(database_);
 }
 
 void TDACTransaction::AbandonWork() {

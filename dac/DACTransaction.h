@@ -86,8 +86,13 @@ class TDACTransaction : public TComponent {
   friend class TDACDatabase;
   // The database is going away: forget it and its pooled connection.
   void DatabaseDestroyed();
+  // The database disconnects: a held connection goes back to the pool and this transaction
+  // unregisters; work that cannot end by DefaultAction is rolled back without events.
+  void DatabaseDisconnecting();
   void GiveBackConnection();
-  // Ending failed while being destroyed: rolls back, else retires the connection.
+  // Ends active work by DefaultAction (else abandons it), then returns the connection.
+  void EndAndGiveBack();
+  // Ending by DefaultAction failed: rolls back without events, else retires the connection.
   void AbandonWork();
   // Takes the held connection out of the pool for good and forgets it.
   void RetireConnection();

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "dac/ODBCNumbers.h"
 #include "dac/ODBCUtils.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
@@ -54,16 +55,7 @@ Variant TODBCBcdField::Normalize(const Variant& value) const {
       }
       throw CreateResFmt<EConvertError>("'%s' is not a valid BCD value", {raw});
     }
-    case varCurrency: {
-      const std::int64_t scaled = value.RawInt();
-      const std::uint64_t magnitude =
-          scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
-      std::string digits = std::to_string(magnitude / 10000) + "." +
-                           std::to_string(10000 + magnitude % 10000).substr(1);
-      if (scaled < 0) digits.insert(0, "-");
-      TryNormalText(digits, '.', text);
-      return Variant(text);
-    }
+    case varCurrency: return Variant(CurrencyText(value.RawInt()));
     case varSingle:
     case varDouble: return Variant(DoubleText(value.AsDouble()));
     default:
@@ -96,14 +88,32 @@ double TODBCBcdField::AsFloat() const {
   return StrToFloat(v.RawString(), point);
 }
 
-int TODBCBcdField::AsInteger() const { return IsNull() ? 0 : Variant(AsFloat()).AsInteger(); }
-
-std::int64_t TODBCBcdField::AsLargeInt() const {
-  return IsNull() ? 0 : Variant(AsFloat()).AsInt64();
+// Whole numbers round half to even, as a float field's do, but on the exact digits.
+std::int64_t TODBCBcdField::Whole(const TIntRange& range) const {
+  const Variant v = Value();
+  if (v.IsNull()) return 0;
+  const std::string& text = v.RawString();
+  std::int64_t whole = 0;
+  if (DecimalTextToInt64(text, TWholeRounding::HalfEven, whole) != TWholeRead::Ok ||
+      !InRange(whole, range)) {
+    RaiseOutsideRange(text, "field", DisplayName(), range);
+  }
+  return whole;
 }
 
+int TODBCBcdField::AsInteger() const { return static_cast<int>(Whole(kIntegerRange)); }
+
+std::int64_t TODBCBcdField::AsLargeInt() const { return Whole(kInt64Range); }
+
 std::int64_t TODBCBcdField::AsCurrency() const {
-  return IsNull() ? 0 : Variant(AsFloat()).AsCurrency();
+  const Variant v = Value();
+  if (v.IsNull()) return 0;
+  TFormatSettings point = FormatSettings();
+  point.DecimalSeparator = '.';
+  std::int64_t scaled = 0;
+  if (!TryStrToCurr(v.RawString(), scaled, point))
+    RaiseOutsideCurrency(v.RawString(), "field", DisplayName());
+  return scaled;
 }
 
 }  // namespace imp

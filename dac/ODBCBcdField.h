@@ -1,10 +1,13 @@
 #pragma once
 // TODBCBcdField: the field of a NUMERIC or DECIMAL column of the ODBC data sets. Its value
 // is the exact decimal text ("-123.45", '.' as separator), so digits beyond a double's
-// precision survive the record cache; numeric readers convert as the float field does.
+// precision survive the record cache. Whole-number and currency reads are exact (rounding
+// as the float field's do) and raise outside their range; AsFloat goes through a double.
 #include "rtl/data/Field.h"
 
 namespace imp {
+
+struct TIntRange;
 
 class TODBCBcdField : public TField {
  public:
@@ -20,6 +23,10 @@ class TODBCBcdField : public TField {
 
  protected:
   Variant Normalize(const Variant& value) const override;
+
+ private:
+  // The value rounded to a whole number; EDatabaseError naming the field outside the range.
+  std::int64_t Whole(const TIntRange& range) const;
 };
 
 }  // namespace imp

@@ -75,6 +75,11 @@ TUpdateStatus TODBCCachedUpdates::UpdateStatus() {
   return index < 0 ? usUnmodified : host_.CacheRecord(index).Status;
 }
 
+const std::vector<Variant>* TODBCCachedUpdates::SavedValues(int record_number) const {
+  const auto it = old_versions_.find(record_number);
+  return it == old_versions_.end() ? nullptr : &it->second.Values;
+}
+
 bool TODBCCachedUpdates::CanModify() const {
   return object_ != nullptr || (cached_ && OnUpdateRecord != nullptr);
 }

@@ -84,6 +84,8 @@ class TODBCCachedUpdates {
 
   bool UpdatesPending() const { return pending_; }
   int DeletedRecordCount() const { return deleted_count_; }
+  // The values of a record from before its first pending change; nullptr without one.
+  const std::vector<Variant>* SavedValues(int record_number) const;
   // The current record's status in cached mode (inserted while inserting), else unmodified.
   TUpdateStatus UpdateStatus();
   bool CanModify() const;

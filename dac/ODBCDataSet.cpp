@@ -330,11 +330,20 @@ bool TODBCCustomDataSet::SeekRecord(std::int64_t number) {
 
 void TODBCCustomDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
   if (bookmark.IsEmpty() || bookmark.Value() < 0) return;
+  const int kept = recordPos_;
   if (!SeekRecord(bookmark.Value())) throw Exception("Invalid Bookmark.");
+  // A record that navigation hides (deleted in cached mode) is not reached by a bookmark.
+  if (!Shown(cache_[recordPos_])) {
+    recordPos_ = kept;
+    throw EDatabaseError("Record not found");
+  }
 }
 
 bool TODBCCustomDataSet::BookmarkValid(const TBookmark& bookmark) {
-  return !bookmark.IsEmpty() && bookmark.Value() >= 0 && bookmark.Value() < cache_.PhyRecCount();
+  if (bookmark.IsEmpty() || bookmark.Value() < 0 || bookmark.Value() >= cache_.PhyRecCount())
+    return false;
+  const int index = cache_.IndexOfRecord(static_cast<int>(bookmark.Value()));
+  return index >= 0 && Shown(cache_[index]);
 }
 
 int TODBCCustomDataSet::GetRecordCount() {

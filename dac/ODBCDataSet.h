@@ -79,6 +79,7 @@ class TODBCCustomDataSet : public TDataSet, public TUpdateCacheHost, public IODB
 
   // Reads every remaining row into the cache, keeping the current record.
   void FetchAll();
+  // True for a record the cache holds and navigation shows.
   bool BookmarkValid(const TBookmark& bookmark) override;
   TDataSource* GetDataSource() const override;
 
@@ -151,6 +152,9 @@ class TODBCCustomDataSet : public TDataSet, public TUpdateCacheHost, public IODB
   // A unidirectional cache reuses the slots of passed records, pending changes with them.
   void CheckCachedEditing() const;
   bool GetCanModify() const override { return updates_.CanModify(); }
+  // The saved version of the record the fields show, from before its first pending change;
+  // else, while editing, the record as the edit began; else nullptr (the record itself).
+  const TRecordBuffer* GetOldRecord() const override;
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
@@ -182,8 +186,9 @@ class TODBCCustomDataSet : public TDataSet, public TUpdateCacheHost, public IODB
   TODBCStatement* statement_;
   std::unique_ptr<TODBCDataLink> dataLink_;
   TODBCRecordCache cache_;
-  std::vector<TValueKind> kinds_;  // by field number - 1
-  std::vector<Variant> row_;       // the row being read, reused
+  std::vector<TValueKind> kinds_;    // by field number - 1
+  std::vector<Variant> row_;         // the row being read, reused
+  mutable TRecordBuffer oldRecord_;  // what GetOldRecord last answered, filled on demand
   bool open_ = false;
   bool cacheBlobs_ = true;
   int bufferChunks_ = 32;

@@ -1,6 +1,8 @@
 // TODBCCustomDataSetEx: the connection of the data set's statement and the registration
-// with it.
+// with it; the editing checks and old values of TODBCCustomDataSet.
 #include "dac/ODBCDataSet.h"
+
+#include <cstdint>
 
 #include "rtl/Exception.h"
 
@@ -9,6 +11,23 @@ namespace imp {
 void TODBCCustomDataSet::CheckCachedEditing() const {
   if (CachedUpdates() && IsUniDirectional())
     throw EDatabaseError("Operation not allowed on a unidirectional dataset");
+}
+
+const TRecordBuffer* TODBCCustomDataSet::GetOldRecord() const {
+  const TRecordBuffer* const shown = CurrentBuffer();
+  // A new record has no saved version, whatever its buffer's bookmark says.
+  if (shown != nullptr && shown->BookmarkFlag == bfCurrent && !shown->Bookmark.IsEmpty() &&
+      shown->Bookmark.Value() >= 0 && shown->Bookmark.Value() <= INT32_MAX) {
+    const std::vector<Variant>* const saved =
+        updates_.SavedValues(static_cast<int>(shown->Bookmark.Value()));
+    if (saved != nullptr) {
+      oldRecord_.Values = *saved;
+      oldRecord_.CalcValues = shown->CalcValues;
+      oldRecord_.Bookmark = shown->Bookmark;
+      return &oldRecord_;
+    }
+  }
+  return TDataSet::GetOldRecord();
 }
 
 TODBCCustomDataSetEx::TODBCCustomDataSetEx(TComponent* owner) : TODBCCustomDataSet(owner) {}

@@ -21,8 +21,9 @@ TDateTime TimeStructToDateTime(const SQL_TIME_STRUCT& value);
 TDateTime Time2StructToDateTime(const TTime2Struct& value);
 TDateTime TimestampStructToDateTime(const SQL_TIMESTAMP_STRUCT& value);
 SQL_DATE_STRUCT DateTimeToDateStruct(TDateTime value);
+// Milliseconds are dropped: the structure has no fraction.
 SQL_TIME_STRUCT DateTimeToTimeStruct(TDateTime value);
-// Fraction 0: milliseconds are dropped.
+// The fraction carries the milliseconds.
 SQL_TIMESTAMP_STRUCT DateTimeToTimestampStruct(TDateTime value);
 
 }  // namespace imp

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "dac/ODBCDateStructs.h"
+#include "dac/ODBCNumbers.h"
 #include "dac/ODBCValues.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
@@ -201,17 +202,39 @@ bool TODBCSQLVAR::AsBoolean() const {
   return data_[0] != 0;
 }
 
+std::int64_t TODBCSQLVAR::Within(std::int64_t value, const TIntRange& range,
+                                 std::string_view shown) const {
+  if (!InRange(value, range))
+    RaiseOutsideRange(shown.empty() ? IntToStr(value) : std::string(shown), Kind(), name_, range);
+  return value;
+}
+
+std::int64_t TODBCSQLVAR::WholeWithin(double value, const TIntRange& range) const {
+  std::int64_t whole = 0;
+  if (!TruncInRange(value, range, whole))
+    RaiseOutsideRange(FloatToStr(value), Kind(), name_, range);
+  return whole;
+}
+
+std::int64_t TODBCSQLVAR::UnsignedWithin(const TIntRange& range) const {
+  const auto value = Raw<std::uint64_t>();
+  if (value > static_cast<std::uint64_t>(range.Max))
+    RaiseOutsideRange(std::to_string(value), Kind(), name_, range);
+  return static_cast<std::int64_t>(value);
+}
+
 std::int16_t TODBCSQLVAR::AsSmallInt() const {
   if (IsNull()) return 0;
   switch (CType) {
     case SQL_C_CHAR: {
       std::int64_t v = 0;
       if (!TryStrToInt64(Trim(CharText()), v)) Refuse();
-      return static_cast<std::int16_t>(v);
+      return static_cast<std::int16_t>(Within(v, kSmallIntRange));
     }
     case SQL_C_SHORT:
-    case SQL_C_SSHORT:
-    case SQL_C_USHORT: return Raw<std::int16_t>();
+    case SQL_C_SSHORT: return Raw<std::int16_t>();
+    case SQL_C_USHORT:
+      return static_cast<std::int16_t>(Within(Raw<std::uint16_t>(), kSmallIntRange));
     default: Refuse();
   }
 }
@@ -221,7 +244,7 @@ std::uint16_t TODBCSQLVAR::AsWord() const {
   if (IsCharCType(CType)) {
     std::int64_t v = 0;
     if (!TryStrToInt64(Trim(CharText()), v)) Refuse();
-    return static_cast<std::uint16_t>(v);
+    return static_cast<std::uint16_t>(Within(v, kWordRange));
   }
   if (CType != SQL_C_USHORT) Refuse();
   return Raw<std::uint16_t>();
@@ -234,23 +257,32 @@ std::int32_t TODBCSQLVAR::AsInteger() const {
     case SQL_C_WCHAR: {
       if (IsNumericText()) {
         if (CType == SQL_C_WCHAR) Refuse();
-        double v = 0;
-        if (!TryStrToFloat(Trim(CharText()), v, PointSettings())) Refuse();
-        return static_cast<std::int32_t>(Trunc(v));
+        // The exact whole part; a text in another form (an exponent) goes through a double.
+        const std::string text = Trim(CharText());
+        std::int64_t whole = 0;
+        const TWholeRead read = DecimalTextToInt64(text, TWholeRounding::Truncate, whole);
+        if (read == TWholeRead::TooLarge) RaiseOutsideRange(text, Kind(), name_, kIntegerRange);
+        if (read == TWholeRead::NotDecimal) {
+          double v = 0;
+          if (!TryStrToFloat(text, v, PointSettings())) Refuse();
+          return static_cast<std::int32_t>(WholeWithin(v, kIntegerRange));
+        }
+        return static_cast<std::int32_t>(Within(whole, kIntegerRange, text));
       }
       std::int64_t v = 0;
       const std::string text = CType == SQL_C_CHAR ? CharText() : utf8::FromUtf16(WideText());
       if (!TryStrToInt64(Trim(text), v)) Refuse();
-      return static_cast<std::int32_t>(v);
+      return static_cast<std::int32_t>(Within(v, kIntegerRange));
     }
     case SQL_C_LONG:
-    case SQL_C_SLONG:
-    case SQL_C_ULONG:
+    case SQL_C_SLONG: return Raw<std::int32_t>();
+    case SQL_C_ULONG: return static_cast<std::int32_t>(Within(Raw<std::uint32_t>(), kIntegerRange));
     case SQL_C_SBIGINT:
-    case SQL_C_UBIGINT: return Raw<std::int32_t>();
+      return static_cast<std::int32_t>(Within(Raw<std::int64_t>(), kIntegerRange));
+    case SQL_C_UBIGINT: return static_cast<std::int32_t>(UnsignedWithin(kIntegerRange));
     case SQL_C_SHORT:
     case SQL_C_SSHORT: return AsSmallInt();
-    case SQL_C_DOUBLE: return static_cast<std::int32_t>(Trunc(Raw<double>()));
+    case SQL_C_DOUBLE: return static_cast<std::int32_t>(WholeWithin(Raw<double>(), kIntegerRange));
     case SQL_C_DATE:
     case SQL_C_TYPE_DATE:
     case SQL_C_TYPE_TIMESTAMP: return static_cast<std::int32_t>(Trunc(AsDateTime()));
@@ -275,10 +307,10 @@ std::int64_t TODBCSQLVAR::AsLargeInt() const {
     case SQL_C_LONG:
     case SQL_C_SLONG: return Raw<std::int32_t>();
     case SQL_C_SHORT:
-    case SQL_C_SSHORT:
-    case SQL_C_USHORT: return AsSmallInt();
-    case SQL_C_SBIGINT:
-    case SQL_C_UBIGINT: return Raw<std::int64_t>();
+    case SQL_C_SSHORT: return AsSmallInt();
+    case SQL_C_USHORT: return Raw<std::uint16_t>();
+    case SQL_C_SBIGINT: return Raw<std::int64_t>();
+    case SQL_C_UBIGINT: return UnsignedWithin(kInt64Range);
     default: Refuse();
   }
 }
@@ -300,7 +332,15 @@ double TODBCSQLVAR::AsFloat() const {
 std::int64_t TODBCSQLVAR::AsCurrency() const {
   if (IsNull()) return 0;
   switch (CType) {
-    case SQL_C_CHAR: return Round(TextToFloatOrZero(CharText()) * 10000);
+    // Exact from the digits; a text that is no number reads as 0.
+    case SQL_C_CHAR: {
+      const std::string text = Trim(CharText());
+      std::int64_t scaled = 0;
+      if (TryStrToCurr(text, scaled, PointSettings())) return scaled;
+      double v = 0;
+      if (TryStrToFloat(text, v, PointSettings())) RaiseOutsideCurrency(text, Kind(), name_);
+      return 0;
+    }
     case SQL_C_FLOAT:
     case SQL_C_DOUBLE: return Round(AsFloat() * 10000);
     default: Refuse();
@@ -362,9 +402,9 @@ std::string TODBCSQLVAR::AsString() const {
     case kCTypeVarchar: return CharText();
     case SQL_C_LONG:
     case SQL_C_SHORT:
-    case SQL_C_ULONG:
     case SQL_C_SLONG:
     case SQL_C_SSHORT: return IntToStr(AsInteger());
+    case SQL_C_ULONG: return IntToStr(Raw<std::uint32_t>());
     case SQL_C_FLOAT:
     case SQL_C_DOUBLE: return FloatToStr(AsFloat());
     case SQL_C_DATE:
@@ -420,8 +460,12 @@ Variant TODBCSQLVAR::AsVariant() const {
     case kCTypeVarchar:
     case SQL_C_WCHAR: return IsNumericText() ? Variant(AsFloat()) : Variant(AsString());
     case SQL_C_LONG:
-    case SQL_C_ULONG:
     case SQL_C_SLONG: return Variant(static_cast<int>(AsInteger()));
+    // Above the Integer range as Int64.
+    case SQL_C_ULONG: {
+      const std::uint32_t v = Raw<std::uint32_t>();
+      return v > INT32_MAX ? Variant(std::int64_t{v}) : Variant(static_cast<int>(v));
+    }
     case SQL_C_SHORT:
     case SQL_C_SSHORT: return Variant::FromSmallInt(AsSmallInt());
     case SQL_C_UTINYINT:

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "dac/ODBCDateStructs.h"
+#include "dac/ODBCNumbers.h"
 #include "dac/ODBCValues.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
@@ -35,6 +36,10 @@ bool ReadDateText(std::string_view given, std::int16_t sqlType, TDateTime& out) 
   return false;
 }
 
+bool IsExactNumeric(std::int16_t sqlType) {
+  return sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL;
+}
+
 }  // namespace
 
 template <typename T>
@@ -42,18 +47,43 @@ void TODBCSQLVAR::StoreValue(const T& value, std::int16_t cType, std::int16_t de
   std::memcpy(Store(sizeof(T), cType, defaultSQLType), &value, sizeof(T));
 }
 
+std::int64_t TODBCSQLVAR::Fitting(std::int64_t value, const TIntRange& range) const {
+  if (!InRange(value, range)) RaiseNotInRange(IntToStr(value), Kind(), name_, range);
+  return value;
+}
+
+std::int64_t TODBCSQLVAR::FittingWhole(double value, const TIntRange& range) const {
+  std::int64_t whole = 0;
+  if (!TruncInRange(value, range, whole)) RaiseNotInRange(FloatToStr(value), Kind(), name_, range);
+  return whole;
+}
+
+std::int64_t TODBCSQLVAR::FittingText(std::string_view text, const TIntRange& range) const {
+  const std::string trimmed = Trim(text);
+  std::int64_t value = 0;
+  if (TryStrToInt64(trimmed, value)) return Fitting(value, range);
+  // A whole number beyond Int64; anything else is no integer at all.
+  const std::string_view digits = std::string_view(trimmed).substr(
+      !trimmed.empty() && (trimmed[0] == '-' || trimmed[0] == '+') ? 1 : 0);
+  if (!digits.empty() && digits.find_first_not_of("0123456789") == digits.npos)
+    RaiseNotInRange(trimmed, Kind(), name_, range);
+  return StrToInt64(trimmed);
+}
+
 void TODBCSQLVAR::SetAsBoolean(bool value) {
   Clear();
   StoreValue<std::uint8_t>(value ? 1 : 0, SQL_C_BIT, SQL_BIT);
 }
 
+// Whole numbers go to NUMERIC and DECIMAL as their exact decimal text.
 void TODBCSQLVAR::SetAsSmallInt(std::int16_t value) {
   Clear();
   switch (SQLType) {
-    case SQL_DECIMAL:
     case SQL_DOUBLE: return SetAsFloat(value);
-    case SQL_INTEGER: return SetAsInteger(value);
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
     case SQL_VARCHAR: return SetAsString(IntToStr(value));
+    case SQL_INTEGER: return SetAsInteger(value);
     case SQL_BIGINT: return SetAsLargeInt(value);
     default: StoreValue(value, SQL_C_SSHORT, SQL_SMALLINT);
   }
@@ -62,11 +92,13 @@ void TODBCSQLVAR::SetAsSmallInt(std::int16_t value) {
 void TODBCSQLVAR::SetAsWord(std::uint16_t value) {
   Clear();
   switch (SQLType) {
-    case SQL_DECIMAL:
     case SQL_DOUBLE: return SetAsFloat(value);
-    case SQL_INTEGER: return SetAsInteger(value);
-    case SQL_SMALLINT: return SetAsSmallInt(static_cast<std::int16_t>(value));
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
     case SQL_VARCHAR: return SetAsString(IntToStr(value));
+    case SQL_INTEGER: return SetAsInteger(value);
+    case SQL_SMALLINT:
+      return SetAsSmallInt(static_cast<std::int16_t>(Fitting(value, kSmallIntRange)));
     case SQL_BIGINT: return SetAsLargeInt(value);
     default: StoreValue(value, SQL_C_USHORT, 0);
   }
@@ -75,9 +107,11 @@ void TODBCSQLVAR::SetAsWord(std::uint16_t value) {
 void TODBCSQLVAR::SetAsInteger(std::int32_t value) {
   Clear();
   switch (SQLType) {
-    case SQL_DECIMAL:
     case SQL_DOUBLE: return SetAsFloat(value);
-    case SQL_SMALLINT: return SetAsSmallInt(static_cast<std::int16_t>(value));
+    case SQL_SMALLINT:
+      return SetAsSmallInt(static_cast<std::int16_t>(Fitting(value, kSmallIntRange)));
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
     case SQL_VARCHAR:
     case SQL_WVARCHAR:
     case SQL_WCHAR: return SetAsString(IntToStr(value));
@@ -89,10 +123,12 @@ void TODBCSQLVAR::SetAsInteger(std::int32_t value) {
 void TODBCSQLVAR::SetAsLargeInt(std::int64_t value) {
   Clear();
   switch (SQLType) {
-    case SQL_DECIMAL:
     case SQL_DOUBLE: return SetAsFloat(static_cast<double>(value));
-    case SQL_INTEGER: return SetAsInteger(static_cast<std::int32_t>(value));
-    case SQL_SMALLINT: return SetAsSmallInt(static_cast<std::int16_t>(value));
+    case SQL_INTEGER: return SetAsInteger(static_cast<std::int32_t>(Fitting(value, kIntegerRange)));
+    case SQL_SMALLINT:
+      return SetAsSmallInt(static_cast<std::int16_t>(Fitting(value, kSmallIntRange)));
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
     case SQL_VARCHAR: return SetAsString(IntToStr(value));
     default: StoreValue(value, SQL_C_SBIGINT, SQL_BIGINT);
   }
@@ -103,9 +139,11 @@ void TODBCSQLVAR::SetAsFloat(double value) {
   switch (SQLType) {
     case SQL_NUMERIC:
     case SQL_DECIMAL: return SetAsBcd(FloatToBcd(value));
-    case SQL_BIGINT: return SetAsLargeInt(Trunc(value));
-    case SQL_INTEGER: return SetAsInteger(static_cast<std::int32_t>(Trunc(value)));
-    case SQL_SMALLINT: return SetAsSmallInt(static_cast<std::int16_t>(Trunc(value)));
+    case SQL_BIGINT: return SetAsLargeInt(FittingWhole(value, kInt64Range));
+    case SQL_INTEGER:
+      return SetAsInteger(static_cast<std::int32_t>(FittingWhole(value, kIntegerRange)));
+    case SQL_SMALLINT:
+      return SetAsSmallInt(static_cast<std::int16_t>(FittingWhole(value, kSmallIntRange)));
     case SQL_DATETIME:
     case SQL_TYPE_DATE: return SetAsDate(static_cast<double>(Trunc(value)));
     case SQL_TYPE_TIMESTAMP: return SetAsDateTime(value);
@@ -122,7 +160,16 @@ void TODBCSQLVAR::SetAsSingle(float value) {
   StoreValue(value, SQL_C_FLOAT, 0);
 }
 
+// Exact decimal text for NUMERIC and DECIMAL, which is also what a holder without a type
+// becomes (a currency's own type), with the currency's four places for drivers that bind
+// the scale as given.
 void TODBCSQLVAR::SetAsCurrency(std::int64_t scaled) {
+  Clear();
+  if (SQLType == 0) {
+    SQLType = SQL_DECIMAL;
+    DecimalDigits = 4;
+  }
+  if (IsExactNumeric(SQLType)) return SetAsString(CurrencyText(scaled));
   SetAsFloat(static_cast<double>(scaled) / 10000.0);
 }
 
@@ -165,7 +212,12 @@ void TODBCSQLVAR::SetAsTime(TDateTime value) {
   switch (SQLType) {
     case SQL_TYPE_DATE: return SetAsDate(value);
     case SQL_TYPE_TIMESTAMP: return SetAsDateTime(value);
-    default: StoreValue(DateTimeToTimeStruct(value), SQL_C_TYPE_TIME, 0);
+    // The TIME structure has no fraction: a time with milliseconds goes as a timestamp,
+    // whose date part the driver leaves out.
+    default:
+      if (DecodeTime(value).MSec != 0)
+        return StoreValue(DateTimeToTimestampStruct(value), SQL_C_TYPE_TIMESTAMP, 0);
+      StoreValue(DateTimeToTimeStruct(value), SQL_C_TYPE_TIME, 0);
   }
 }
 
@@ -179,8 +231,10 @@ void TODBCSQLVAR::SetAsString(std::string_view value) {
   switch (SQLType) {
     case SQL_CHAR:
     case SQL_VARCHAR: return StoreCharText(value, kNTS);
-    case SQL_INTEGER: return SetAsInteger(StrToInt(Trim(value)));
-    case SQL_SMALLINT: return SetAsSmallInt(static_cast<std::int16_t>(StrToInt(Trim(value))));
+    case SQL_INTEGER:
+      return SetAsInteger(static_cast<std::int32_t>(FittingText(value, kIntegerRange)));
+    case SQL_SMALLINT:
+      return SetAsSmallInt(static_cast<std::int16_t>(FittingText(value, kSmallIntRange)));
     case SQL_TYPE_DATE:
     case SQL_TYPE_TIME:
     case SQL_TYPE_TIMESTAMP: {
@@ -198,7 +252,7 @@ void TODBCSQLVAR::SetAsString(std::string_view value) {
     // value, since the memo path would leave it null.
     case SQL_WLONGVARCHAR:
     case SQL_LONGVARCHAR: return value.empty() ? StoreCharText(value, 0) : SetAsMemo(value);
-    case SQL_BIGINT: return SetAsLargeInt(StrToInt64(Trim(value)));
+    case SQL_BIGINT: return SetAsLargeInt(FittingText(value, kInt64Range));
     // The text's UTF-8 bytes become the binary value.
     case SQL_LONGVARBINARY: return SetAsBlob(TBytes(value.begin(), value.end()));
     // UTF-8 through SQL_C_CHAR: the ANSI drivers refuse SQL_C_WCHAR parameters.
@@ -232,8 +286,12 @@ void TODBCSQLVAR::SetAsVariant(const Variant& value) {
     case varEmpty:
     case varNull: return Clear();
     case varSmallint:
-    case varByte:
-    case varWord: return SetAsSmallInt(static_cast<std::int16_t>(value.AsInt64()));
+    case varByte: return SetAsSmallInt(static_cast<std::int16_t>(value.AsInt64()));
+    // A word above the SmallInt range keeps its value as an integer.
+    case varWord:
+      return value.AsInt64() > INT16_MAX
+                 ? SetAsInteger(static_cast<std::int32_t>(value.AsInt64()))
+                 : SetAsSmallInt(static_cast<std::int16_t>(value.AsInt64()));
     case varBoolean: return SetAsSmallInt(value.AsBoolean() ? -1 : 0);
     case varInteger:
     case varShortInt: return SetAsInteger(value.AsInteger());

@@ -20,6 +20,7 @@ class TODBCCustomStatement;
 class TODBCColumn : public TODBCSQLVAR {
  public:
   bool Nullable = false;
+  std::string_view Kind() const override { return "column"; }
   TFieldType DataType() const { return SQLTypeToFieldType(SQLType, ColumnSize); }
 };
 

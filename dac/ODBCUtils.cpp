@@ -90,6 +90,31 @@ std::string QuoteConnectValue(std::string_view value) {
   return IsBraced(value) ? std::string(value) : BraceConnectValue(value);
 }
 
+// A number in exponent form ("-1.5E-20") in fixed notation; other texts unchanged.
+std::string FixedNotation(const std::string& text, char separator) {
+  const auto e = text.find_first_of("eE");
+  if (e == std::string::npos) return text;
+  const bool negative = text.starts_with('-');
+  std::string digits = text.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
+  const auto point = digits.find(separator);
+  const long wholeDigits =
+      point == std::string::npos ? static_cast<long>(digits.size()) : static_cast<long>(point);
+  if (point != std::string::npos) digits.erase(point, 1);
+  const long newPoint = wholeDigits + StrToIntDef(text.substr(e + 1), 0);
+  const long size = static_cast<long>(digits.size());
+  std::string fixed;
+  if (newPoint <= 0) {
+    fixed = std::string("0") + separator + std::string(static_cast<std::size_t>(-newPoint), '0') +
+            digits;
+  } else if (newPoint >= size) {
+    fixed = digits + std::string(static_cast<std::size_t>(newPoint - size), '0');
+  } else {
+    fixed = digits.substr(0, static_cast<std::size_t>(newPoint)) + separator +
+            digits.substr(static_cast<std::size_t>(newPoint));
+  }
+  return negative ? "-" + fixed : fixed;
+}
+
 }  // namespace
 
 std::string BraceConnectValue(std::string_view value) {
@@ -391,6 +416,8 @@ bool TryStrToBcd(std::string_view text, char decimalSeparator, TBcd& out) {
     ++digits;
   }
   const std::size_t remaining = rest.size();
+  // The places field has six bits.
+  if (p > 0 && remaining - p > 63) return false;
   if (p > 0) {
     out.Precision = static_cast<std::uint8_t>(remaining - 1);
     out.SignSpecialPlaces = static_cast<std::uint8_t>(remaining - p);
@@ -425,19 +452,10 @@ std::string BcdToStr(const TBcd& bcd, char decimalSeparator) {
 
 TBcd FloatToBcd(double value) {
   const TFormatSettings& fs = FormatSettings();
-  const std::string first = FloatToStrF(value, TFloatFormat::ffGeneral, 14, 0, fs);
-  std::string text = first;
-  if (text.find_first_of("eE") != std::string::npos) {
-    text = FloatToStrF(StrToFloat(text, fs), TFloatFormat::ffNumber, 18, 11, fs);
-  } else {
-    const auto sep = text.find(fs.DecimalSeparator);
-    if (sep != std::string::npos && text.size() - sep - 1 > 11) text.resize(sep + 1 + 11);
-  }
-  if (fs.ThousandSeparator != '\0' && fs.ThousandSeparator != fs.DecimalSeparator) {
-    std::erase(text, fs.ThousandSeparator);
-  }
+  // 15 significant digits: every digit a double holds.
+  const std::string first = FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0, fs);
   TBcd bcd;
-  if (!TryStrToBcd(text, fs.DecimalSeparator, bcd)) {
+  if (!TryStrToBcd(FixedNotation(first, fs.DecimalSeparator), fs.DecimalSeparator, bcd)) {
     throw CreateResFmt<EBcdException>("%s is not a valid BCD value", {first});
   }
   return bcd;

@@ -72,11 +72,13 @@ class EBcdException : public Exception {
   const char* ClassName() const noexcept override { return "EBcdException"; }
 };
 
-// Packs a decimal text ('-', digits, the separator); false when it holds anything else.
+// Packs a decimal text ('-', digits, the separator); false when it holds anything else or
+// more than 64 digits or 63 places.
 bool TryStrToBcd(std::string_view text, char decimalSeparator, TBcd& out);
 // Decimal text of a BCD value ("0" for zero).
 std::string BcdToStr(const TBcd& bcd, char decimalSeparator);
-// 14 significant digits, at most 11 decimals; EBcdException "%s is not a valid BCD value".
+// 15 significant digits in fixed notation; EBcdException "%s is not a valid BCD value" when
+// the BCD cannot hold them.
 TBcd FloatToBcd(double value);
 
 // Driver kind from the driver's file name (SQL_DRIVER_NAME); a leading "lib" is ignored;

@@ -22,6 +22,7 @@ class TField;
 class TFields;
 class TParam;
 class TParams;
+struct TIntRange;
 
 // What a holder asks for the driver kind when it has none of its own: its collection.
 class TODBCDriverSource {
@@ -55,6 +56,8 @@ class TODBCSQLVAR {
 
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
+  // What the holder is, as named in range errors.
+  virtual std::string_view Kind() const { return "value"; }
   std::uint8_t* Data() { return data_.empty() ? nullptr : data_.data(); }
   const std::uint8_t* Data() const { return data_.empty() ? nullptr : data_.data(); }
   std::int32_t DataLength() const { return dataLength_; }
@@ -150,6 +153,18 @@ class TODBCSQLVAR {
   std::u16string WideText() const;
   void StoreCharText(std::string_view text, std::int64_t indicator);
   void StoreWideText(std::string_view utf8, std::int64_t indicator);
+  // A whole number for a writer of a narrower type (a float truncated, a text trimmed);
+  // EDatabaseError naming the holder when it does not fit.
+  std::int64_t Fitting(std::int64_t value, const TIntRange& range) const;
+  std::int64_t FittingWhole(double value, const TIntRange& range) const;
+  std::int64_t FittingText(std::string_view text, const TIntRange& range) const;
+  // A whole number read as a narrower type (`shown` is the value as the message gives it),
+  // a float truncated, the unsigned 64-bit value; EDatabaseError naming the holder when it
+  // does not fit.
+  std::int64_t Within(std::int64_t value, const TIntRange& range,
+                      std::string_view shown = {}) const;
+  std::int64_t WholeWithin(double value, const TIntRange& range) const;
+  std::int64_t UnsignedWithin(const TIntRange& range) const;
 
  private:
   std::string name_;
@@ -166,6 +181,7 @@ class TODBCParam : public TODBCSQLVAR {
   int Tag = 0;
   bool Required = false;
 
+  std::string_view Kind() const override { return "parameter"; }
   TFieldType DataType() const { return SQLTypeToFieldType(SQLType, ColumnSize); }
   // Converts a held value where the C type calls for it, then sets SQL and C type.
   void SetDataType(TFieldType value);

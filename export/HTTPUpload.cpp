@@ -24,8 +24,6 @@ constexpr int kChunkLines = 1000;
 constexpr int kDroppedKeyBytes = 3072;
 constexpr std::size_t kSaltBytes = 128;
 constexpr long kConnectTimeoutSeconds = 30;
-// A reply that sends nothing for this long ends the request.
-constexpr long kStallSeconds = 120;
 
 using TSalt = std::array<std::uint8_t, kSaltBytes>;
 
@@ -102,6 +100,18 @@ std::string ChunkUrl(const THttpUploadSettings& settings, std::string_view name,
   return settings.Server + sep + key + query + (salt_hex.empty() ? "" : "&shakey=" + salt_hex);
 }
 
+// The server as errors name it: without user, password, query or fragment, which may hold
+// secrets.
+std::string ServerForMessages(std::string_view server) {
+  server = server.substr(0, server.find_first_of("?#"));
+  const std::size_t scheme = server.find("://");
+  const std::size_t host = scheme == std::string_view::npos ? 0 : scheme + 3;
+  const std::size_t path = std::min(server.find('/', host), server.size());
+  const std::size_t at = server.substr(0, path).rfind('@');
+  if (at == std::string_view::npos || at < host) return std::string(server);
+  return std::string(server.substr(0, host)) + std::string(server.substr(at + 1));
+}
+
 std::once_flag curl_init_once;
 
 struct TSlistFree {
@@ -120,13 +130,14 @@ class THttpClient {
   THttpClient(const THttpClient&) = delete;
   THttpClient& operator=(const THttpClient&) = delete;
 
+  // Errors begin with what, which says what was being sent and where.
   void Post(const THttpUploadSettings& settings, const std::string& url, const std::string& body,
-            const std::string& range) {
+            const std::string& range, const std::string& what) {
     std::unique_ptr<curl_slist, TSlistFree> headers;
     for (const std::string& line : {std::string("Content-Type: application/x-www-form-urlencoded"),
                                     "Content-Range-Lines: " + range, std::string("Expect:")}) {
       curl_slist* const grown = curl_slist_append(headers.get(), line.c_str());
-      if (grown == nullptr) throw EHTTPError("Out of memory");
+      if (grown == nullptr) throw EHTTPError(what + "Out of memory");
       // Appending keeps the head of a list that has one.
       if (!headers) headers.reset(grown);
     }
@@ -138,8 +149,9 @@ class THttpClient {
     curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(
+        curl_, CURLOPT_TIMEOUT_MS,
+        static_cast<long>(std::max<std::int64_t>(settings.RequestTimeLimit.count(), 1)));
     curl_easy_setopt(curl_, CURLOPT_POST, 1L);
     curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -156,11 +168,13 @@ class THttpClient {
     const CURLcode result = curl_easy_perform(curl_);
     curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, nullptr);
     if (result != CURLE_OK)
-      throw EHTTPError(error[0] != '\0' ? error.data() : curl_easy_strerror(result));
+      throw EHTTPError(what + (error[0] != '\0' ? error.data() : curl_easy_strerror(result)));
     long code = 0;
     curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &code);
-    if (code < 200 || code > 299)
-      throw EHTTPError(status_line_.empty() ? "HTTP error " + std::to_string(code) : status_line_);
+    if (code < 200 || code > 299) {
+      throw EHTTPError(
+          what + (status_line_.empty() ? "HTTP error " + std::to_string(code) : status_line_));
+    }
   }
 
  private:
@@ -190,9 +204,11 @@ void PostLines(THttpClient& client, const THttpUploadSettings& settings, const T
   if (body.empty()) return;
   const std::string salt_hex =
       settings.HasEncryption ? Encrypt(body, settings.EncryptionPassword) : std::string();
-  client.Post(settings, ChunkUrl(settings, name, salt_hex), body,
-              std::to_string(range.First) + "-" + std::to_string(range.Last) + "/" +
-                  std::to_string(lines.Count()));
+  const std::string lines_sent = std::to_string(range.First) + "-" + std::to_string(range.Last);
+  const std::string total = std::to_string(lines.Count());
+  client.Post(settings, ChunkUrl(settings, name, salt_hex), body, lines_sent + "/" + total,
+              "Sending lines " + lines_sent + " of " + total + " of output \"" + std::string(name) +
+                  "\" to " + ServerForMessages(settings.Server) + " failed: ");
 }
 
 }  // namespace

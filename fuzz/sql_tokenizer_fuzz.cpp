@@ -1,10 +1,11 @@
-// The SQL tokenizer with its clause edits, and the clause splitter. The first line picks
-// the clause and the new text; the rest is the SQL.
+// The SQL tokenizer with its clause edits, the clause splitter and the table renaming. The
+// first line picks the clause and the new text; the rest is the SQL.
 #include <exception>
 #include <string>
 
 #include "fuzz/FuzzInput.h"
 #include "script/SQLClauseSplitter.h"
+#include "script/SectionCut.h"
 #include "script/USQLParser.h"
 
 namespace {
@@ -36,10 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     imp::TSQLClauseSplitter splitter;
     splitter.SplitSQLClauses(sql);
+    (void)splitter.OrderChoosesRows();
     splitter.ReplaceSQLClause(replacement);
     splitter.InsertSQLClause("WHERE", replacement);
     (void)splitter.SQLClausesText();
   } catch (const std::exception&) {
   }
+  (void)imp::ReplaceIdentifier(sql, replacement, "TMP_1");
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "pascal/Currency.h"
 #include "pascal/Utf8Text.h"
 #include "rtl/Format.h"
 
@@ -54,6 +55,14 @@ double FloatOp(TBinOp op, double a, double b) {
     default:
       if (b == 0) DivByZero();
       return CheckedFloat(a / b, a, b);
+  }
+}
+
+std::int64_t CurrencyOp(TBinOp op, std::int64_t a, std::int64_t b) {
+  switch (op) {
+    case TBinOp::CurrencyAdd: return CurrencyAdd(a, b);
+    case TBinOp::CurrencySub: return CurrencySub(a, b);
+    default: return CurrencyMul(a, b);
   }
 }
 
@@ -129,6 +138,14 @@ Variant VariantBinary(Tok op, const Variant& a, const Variant& b) {
   const TBinOp iop = op == Tok::Plus    ? TBinOp::IntAdd
                      : op == Tok::Minus ? TBinOp::IntSub
                                         : TBinOp::IntMul;
+  const bool ca = a.VarType() == varCurrency;
+  const bool cb = b.VarType() == varCurrency;
+  if ((ca || cb) && (ca || IsIntegral(a)) && (cb || IsIntegral(b))) {
+    const TBinOp cop = op == Tok::Plus    ? TBinOp::CurrencyAdd
+                       : op == Tok::Minus ? TBinOp::CurrencySub
+                                          : TBinOp::CurrencyMul;
+    return Variant::FromCurrency(CurrencyOp(cop, a.AsCurrency(), b.AsCurrency()));
+  }
   if (IsIntegral(a) && IsIntegral(b))
     return IntVariant(IntOp(iop, a.AsInt64(), b.AsInt64(), TIntKind::I64));
   const TBinOp fop = op == Tok::Plus    ? TBinOp::FloatAdd
@@ -217,6 +234,7 @@ Value TUnaryExpr::Eval(TMachine& m) const {
     case TUnOp::NegInt:
       return Value::Int(WrapInt(Wrapped(0 - static_cast<std::uint64_t>(v.I())), Type->IntKind));
     case TUnOp::NegFloat: return Value::Float(-v.F());
+    case TUnOp::NegCurrency: return Value::Int(CurrencyNeg(v.I()));
     case TUnOp::NotBool: return Value::Int(v.I() ? 0 : 1);
     case TUnOp::NotInt: return Value::Int(WrapInt(~v.I(), Type->IntKind));
     case TUnOp::NegVar:
@@ -254,6 +272,9 @@ Value TBinaryExpr::Eval(TMachine& m) const {
     case TBinOp::FloatSub:
     case TBinOp::FloatMul:
     case TBinOp::FloatDiv: return Value::Float(FloatOp(Op, l.F(), r.F()));
+    case TBinOp::CurrencyAdd:
+    case TBinOp::CurrencySub:
+    case TBinOp::CurrencyMul: return Value::Int(CurrencyOp(Op, l.I(), r.I()));
     case TBinOp::VarOp: return Value::Var(VariantBinary(Token, l.Vr(), r.Vr()));
     default: return Value::Int(WrapInt(IntOp(Op, l.I(), r.I(), Type->IntKind), Type->IntKind));
   }

@@ -81,7 +81,7 @@ struct TConvertExpr : TExpr {
   TExprPtr Inner;
 };
 
-enum class TUnOp { NegInt, NegFloat, NotBool, NotInt, NegVar, NotVar };
+enum class TUnOp { NegInt, NegFloat, NegCurrency, NotBool, NotInt, NegVar, NotVar };
 
 struct TUnaryExpr : TExpr {
   TUnaryExpr(const TType* type, TSourcePos pos, TUnOp op, TExprPtr inner)
@@ -106,6 +106,9 @@ enum class TBinOp {
   FloatSub,
   FloatMul,
   FloatDiv,
+  CurrencyAdd,
+  CurrencySub,
+  CurrencyMul,
   Concat,
   BoolAnd,
   BoolOr,

@@ -17,6 +17,7 @@ const TType* TypeOfVariant(const Variant& v) {
   switch (v.VarType()) {
     case varBoolean: return &types::Boolean;
     case varDate: return &types::DateTime;
+    case varCurrency: return &types::Currency;
     case varEmpty:
     case varNull: return &types::Variant;
     case varInt64:

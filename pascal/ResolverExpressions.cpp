@@ -33,7 +33,8 @@ bool Assignable(const TType* from, const TType* to) {
   if (from->Kind == TTypeKind::Variant) return to->IsScalar();
   switch (to->Kind) {
     case TTypeKind::Integer: return IsInt(from);
-    case TTypeKind::Float: return from->IsNumeric();
+    case TTypeKind::Float:
+    case TTypeKind::Currency: return from->IsNumeric();
     case TTypeKind::String: return from->IsStringLike();
     case TTypeKind::Array: return SameArray(from, to);
     default: return false;
@@ -247,6 +248,8 @@ TExprPtr TResolver::Unary(const SExpr& e) {
     if (IsInt(t)) {
       op = TUnOp::NegInt;
       type = IntResult(t, t);
+    } else if (t->Kind == TTypeKind::Currency) {
+      op = TUnOp::NegCurrency;
     } else {
       op = IsVar(t) ? TUnOp::NegVar : TUnOp::NegFloat;
       if (t->IsDate) type = &types::Double;

@@ -174,7 +174,7 @@ TExprPtr TResolver::Cast(const TType* to, const std::vector<const SExpr*>& args,
     return constant ? Fold(std::move(c)) : std::move(c);
   }
   const bool convertible = to->Kind == TTypeKind::Variant || from->Kind == TTypeKind::Variant ||
-                           (to->Kind == TTypeKind::Float && from->IsNumeric()) ||
+                           (to->IsNumeric() && !to->IsOrdinal() && from->IsNumeric()) ||
                            (to->Kind == TTypeKind::String && from->IsStringLike());
   if (!convertible || !to->IsScalar() || !from->IsScalar()) Fail(pos, "Invalid typecast");
   return Coerce(std::move(x), to);

@@ -8,6 +8,13 @@ namespace {
 
 bool IsInt(const TType* t) { return t->Kind == TTypeKind::Integer; }
 bool IsVar(const TType* t) { return t->Kind == TTypeKind::Variant; }
+bool IsCurrency(const TType* t) { return t->Kind == TTypeKind::Currency; }
+
+// Currency with Currency or an integer stays exact; with a Double it is a Double.
+bool IsCurrencyPair(const TType* a, const TType* b) {
+  return (IsCurrency(a) || IsCurrency(b)) && (IsCurrency(a) || IsInt(a)) &&
+         (IsCurrency(b) || IsInt(b));
+}
 
 bool IsComparison(Tok op) {
   return op == Tok::Eq || op == Tok::NotEq || op == Tok::Less || op == Tok::Greater ||
@@ -30,6 +37,14 @@ TBinOp IntOpOf(Tok op) {
     case Tok::Xor: return TBinOp::IntXor;
     case Tok::Shl: return TBinOp::IntShl;
     default: return TBinOp::IntShr;
+  }
+}
+
+TBinOp CurrencyOpOf(Tok op) {
+  switch (op) {
+    case Tok::Plus: return TBinOp::CurrencyAdd;
+    case Tok::Minus: return TBinOp::CurrencySub;
+    default: return TBinOp::CurrencyMul;
   }
 }
 
@@ -81,6 +96,10 @@ TExprPtr TResolver::Binary(const SExpr& e) {
   } else if (IsInt(lt) && IsInt(rt) && tok != Tok::Slash) {
     op = IntOpOf(tok);
     type = IntResult(lt, rt);
+  } else if (IsCurrencyPair(lt, rt) &&
+             (tok == Tok::Plus || tok == Tok::Minus || tok == Tok::Star)) {
+    op = CurrencyOpOf(tok);
+    type = &types::Currency;
   } else if (lt->IsNumeric() && rt->IsNumeric() &&
              (tok == Tok::Plus || tok == Tok::Minus || tok == Tok::Star || tok == Tok::Slash)) {
     op = FloatOpOf(tok);
@@ -88,9 +107,10 @@ TExprPtr TResolver::Binary(const SExpr& e) {
   } else {
     Fail(e.Pos, OperandError(lt, rt));
   }
-  const TType* operand = op == TBinOp::Concat || op == TBinOp::VarOp ? type
-                         : type == &types::Double                    ? type
-                                                                     : nullptr;
+  const TType* operand = op == TBinOp::Concat || op == TBinOp::VarOp || type == &types::Double ||
+                                 type == &types::Currency
+                             ? type
+                             : nullptr;
   if (operand) {
     l = Coerce(std::move(l), operand);
     r = Coerce(std::move(r), operand);
@@ -110,6 +130,9 @@ TExprPtr TResolver::Comparison(Tok op, TSourcePos pos, TExprPtr l, TExprPtr r) {
     common = &types::Variant;
   } else if (IsInt(lt) && IsInt(rt)) {
     kind = TCmpKind::Int;
+  } else if (IsCurrencyPair(lt, rt)) {
+    kind = TCmpKind::Int;  // counts of ten-thousandths
+    common = &types::Currency;
   } else if (lt->IsNumeric() && rt->IsNumeric()) {
     kind = TCmpKind::Float;
     common = &types::Double;

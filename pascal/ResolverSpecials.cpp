@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pascal/Currency.h"
 #include "pascal/Expressions.h"
 #include "pascal/Resolver.h"
 #include "pascal/Utf8Text.h"
@@ -190,6 +191,13 @@ TExprPtr TResolver::Special(TSpecial special, const std::string& name,
             [](TMachine&, std::vector<Value>& a) { return Value::Float(std::fabs(a[0].F())); },
             std::move(xs), {});
       }
+      if (t->Kind == TTypeKind::Currency) {
+        return NativeCall(pos, t,
+                          [](TMachine&, std::vector<Value>& a) {
+                            return Value::Int(a[0].I() < 0 ? CurrencyNeg(a[0].I()) : a[0].I());
+                          },
+                          std::move(xs), {});
+      }
       if (t->Kind != TTypeKind::Variant) Fail(args[0]->Pos, "Numeric type required");
       return NativeCall(pos, &types::Variant,
                         [](TMachine&, std::vector<Value>& a) {
@@ -238,10 +246,14 @@ TExprPtr TResolver::Special(TSpecial special, const std::string& name,
       if (!a->Type->IsNumeric()) Fail(args[0]->Pos, "Numeric type required");
       if (!b->Type->IsNumeric()) Fail(args[1]->Pos, "Numeric type required");
       const bool max = special == TSpecial::Max;
-      if (a->Type->Kind == TTypeKind::Integer && b->Type->Kind == TTypeKind::Integer) {
-        const TType* t = IntResult(a->Type, b->Type);
-        xs.push_back(Coerce(std::move(a), &types::Int64));
-        xs.push_back(Coerce(std::move(b), &types::Int64));
+      // Integers, and Currency with Currency or integers, compare as 64-bit counts.
+      if (a->Type->Kind != TTypeKind::Float && b->Type->Kind != TTypeKind::Float) {
+        const bool ints =
+            a->Type->Kind == TTypeKind::Integer && b->Type->Kind == TTypeKind::Integer;
+        const TType* t = ints ? IntResult(a->Type, b->Type) : &types::Currency;
+        const TType* operand = ints ? &types::Int64 : &types::Currency;
+        xs.push_back(Coerce(std::move(a), operand));
+        xs.push_back(Coerce(std::move(b), operand));
         return NativeCall(
             pos, t,
             [max](TMachine&, std::vector<Value>& v) {
@@ -292,6 +304,13 @@ TExprPtr TResolver::Special(TSpecial special, const std::string& name,
               return Value::Int(WrapInt(static_cast<std::int64_t>(u * u), r->IntKind));
             },
             std::move(xs), {});
+      }
+      if (t->Kind == TTypeKind::Currency) {
+        return NativeCall(pos, t,
+                          [](TMachine&, std::vector<Value>& v) {
+                            return Value::Int(CurrencyMul(v[0].I(), v[0].I()));
+                          },
+                          std::move(xs), {});
       }
       return NativeCall(
           pos, &types::Double,

@@ -34,6 +34,7 @@ const TType ShortInt = MakeInt("ShortInt", TIntKind::I8);
 const TType SmallInt = MakeInt("SmallInt", TIntKind::I16);
 const TType Double = Make(TTypeKind::Float, "Double");
 const TType DateTime = Make(TTypeKind::Float, "TDateTime", true);
+const TType Currency = Make(TTypeKind::Currency, "Currency");
 const TType Boolean = Make(TTypeKind::Boolean, "Boolean");
 const TType Char = Make(TTypeKind::Char, "Char");
 const TType String = Make(TTypeKind::String, "String");
@@ -96,7 +97,7 @@ const TType* BuiltinType(std::string_view foldedName) {
       {"double", &types::Double},
       {"single", &types::Double},
       {"extended", &types::Double},
-      {"currency", &types::Double},
+      {"currency", &types::Currency},
       {"real", &types::Double},
       {"tdatetime", &types::DateTime},
       {"boolean", &types::Boolean},

@@ -13,6 +13,7 @@ struct TClassInfo;
 enum class TTypeKind {
   Integer,
   Float,
+  Currency,  // a 64-bit count of ten-thousandths
   Boolean,
   Char,
   String,
@@ -43,7 +44,9 @@ struct TType {
     return Kind == TTypeKind::Integer || Kind == TTypeKind::Boolean || Kind == TTypeKind::Char ||
            Kind == TTypeKind::Enum;
   }
-  bool IsNumeric() const { return Kind == TTypeKind::Integer || Kind == TTypeKind::Float; }
+  bool IsNumeric() const {
+    return Kind == TTypeKind::Integer || Kind == TTypeKind::Float || Kind == TTypeKind::Currency;
+  }
   bool IsStringLike() const { return Kind == TTypeKind::String || Kind == TTypeKind::Char; }
   bool IsScalar() const {
     return Kind != TTypeKind::Record && Kind != TTypeKind::Array && Kind != TTypeKind::Object;
@@ -56,7 +59,7 @@ struct TType {
 
 namespace types {
 extern const TType Integer, Cardinal, Int64, Byte, Word, ShortInt, SmallInt;
-extern const TType Double, DateTime, Boolean, Char, String, Variant;
+extern const TType Double, DateTime, Currency, Boolean, Char, String, Variant;
 }  // namespace types
 
 // A built-in type by name (aliases included), or nullptr.

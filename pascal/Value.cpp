@@ -1,5 +1,6 @@
 #include "pascal/Value.h"
 
+#include "pascal/Currency.h"
 #include "pascal/Utf8Text.h"
 
 namespace imp::pascal {
@@ -7,6 +8,7 @@ namespace imp::pascal {
 Value DefaultValue(const TType* type) {
   switch (type->Kind) {
     case TTypeKind::Integer:
+    case TTypeKind::Currency:
     case TTypeKind::Boolean:
     case TTypeKind::Char:
     case TTypeKind::Enum:
@@ -65,6 +67,7 @@ imp::Variant ToVariant(const Value& v, const TType* type) {
       break;
     case TTypeKind::Enum: return Variant(static_cast<int>(v.I()));
     case TTypeKind::Float: return type->IsDate ? Variant::FromDate(v.F()) : Variant(v.F());
+    case TTypeKind::Currency: return Variant::FromCurrency(v.I());
     case TTypeKind::Boolean: return Variant(v.I() != 0);
     case TTypeKind::Char: return Variant(CodePointToString(v.I()));
     case TTypeKind::String: return Variant(v.S());
@@ -83,6 +86,7 @@ Value FromVariant(const imp::Variant& v, const TType* type) {
       return Value::Int(i);
     }
     case TTypeKind::Float: return Value::Float(type->IsDate ? v.AsDateTime() : v.AsDouble());
+    case TTypeKind::Currency: return Value::Int(v.AsCurrency());
     case TTypeKind::Boolean: return Value::Int(v.AsBoolean() ? 1 : 0);
     case TTypeKind::Char: {
       const std::int64_t cp = SingleCodePoint(VarToStr(v));
@@ -104,7 +108,13 @@ Value Convert(const Value& v, const TType* from, const TType* to) {
   switch (to->Kind) {
     case TTypeKind::Integer: return Value::Int(WrapInt(v.I(), to->IntKind));
     case TTypeKind::Float:
-      return from->Kind == TTypeKind::Integer ? Value::Float(static_cast<double>(v.I())) : v;
+      if (from->Kind == TTypeKind::Integer) return Value::Float(static_cast<double>(v.I()));
+      if (from->Kind == TTypeKind::Currency) return Value::Float(CurrencyToDouble(v.I()));
+      return v;
+    case TTypeKind::Currency:
+      if (from->Kind == TTypeKind::Integer) return Value::Int(CurrencyOfInt(v.I()));
+      if (from->Kind == TTypeKind::Float) return Value::Int(CurrencyOfDouble(v.F()));
+      return v;
     case TTypeKind::String:
       return from->Kind == TTypeKind::Char ? Value::Str(CodePointToString(v.I())) : v;
     case TTypeKind::Char:

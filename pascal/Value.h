@@ -1,7 +1,7 @@
 #pragma once
 // Run-time values. The static type decides which alternative is live: ordinals (Boolean,
-// Char as a code point, enums) as int64, floats as double, strings as UTF-8, Variants,
-// records (copied on store) and dynamic arrays (shared, as Delphi's).
+// Char as a code point, enums) and Currency (ten-thousandths) as int64, floats as double, strings
+// as UTF-8, Variants, records (copied on store) and dynamic arrays (shared, as Delphi's).
 #include <cstdint>
 #include <memory>
 #include <string>

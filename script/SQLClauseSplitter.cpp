@@ -13,13 +13,18 @@ constexpr std::size_t kMaxClauseLine = 240;
 constexpr std::size_t kMaxKeywordEnd = 10;  // a first blank beyond this does not end the keyword
 
 // Lines split at CR LF, CR or LF (a final line end adds no line), without the blank lines
-// that follow the first line.
+// that follow the first line. Line ends inside string literals, quoted names and block
+// comments belong to them and stay as they are.
 std::vector<std::u32string> LinesWithoutBlanks(std::u32string_view text) {
+  const std::vector<sqltext::TSQLSpan> spans = sqltext::SQLSpans(text);
+  const auto lineEnd = [&](std::size_t at) {
+    return (text[at] == U'\r' || text[at] == U'\n') && spans[at] == sqltext::TSQLSpan::Code;
+  };
   std::vector<std::u32string> lines;
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t end = i;
-    while (end < text.size() && text[end] != U'\r' && text[end] != U'\n') ++end;
+    while (end < text.size() && !lineEnd(end)) ++end;
     if (end > i || lines.empty()) lines.emplace_back(text.substr(i, end - i));
     i = end;
     if (text.substr(i, 2) == kLineEnd) {
@@ -31,30 +36,29 @@ std::vector<std::u32string> LinesWithoutBlanks(std::u32string_view text) {
   return lines;
 }
 
-// Tracks brackets and quotes as a text is read; a double quote counts only outside single
-// quotes and the reverse, brackets only outside quotes.
-struct Nesting {
-  int depth = 0;
-  bool inDouble = false;
-  bool inSingle = false;
-  void Read(char32_t c) {
-    if (c == U'"' && !inSingle) {
-      inDouble = !inDouble;
-    } else if (c == U'\'' && !inDouble) {
-      inSingle = !inSingle;
-    } else if (!inDouble && !inSingle) {
-      if (c == U'(') ++depth;
-      if (c == U')') --depth;
+// Bracket depth and span of each character: clause words count only in code at depth 0.
+struct CodeMap {
+  explicit CodeMap(std::u32string_view text) : spans(sqltext::SQLSpans(text)) {
+    depth.resize(text.size());
+    int d = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (spans[i] == sqltext::TSQLSpan::Code) {
+        if (text[i] == U'(') ++d;
+        if (text[i] == U')') --d;
+      }
+      depth[i] = d;
     }
   }
-  [[nodiscard]] bool Inside() const { return depth > 0 || inDouble || inSingle; }
+  // Code outside brackets; a bracket itself counts as inside.
+  [[nodiscard]] bool TopLevel(std::size_t i) const {
+    return spans[i] == sqltext::TSQLSpan::Code && depth[i] <= 0;
+  }
+  std::vector<sqltext::TSQLSpan> spans;
+  std::vector<int> depth;  // after reading the character
 };
 
 // A keyword inside a name (SORTORDER, T.ORDER) is no keyword.
-bool ContinuesName(char32_t c) {
-  return c == U'_' || c == U'$' || c == U'.' || (c >= U'0' && c <= U'9') ||
-         (c >= U'A' && c <= U'Z') || c >= 0x80;
-}
+bool ContinuesName(char32_t c) { return c == U'.' || sqltext::IsNameChar(c); }
 
 bool KeywordAt(std::u32string_view upper, std::size_t i, std::u32string_view keyword) {
   if (upper.substr(i, keyword.size()) != keyword || i + keyword.size() >= upper.size())
@@ -64,16 +68,16 @@ bool KeywordAt(std::u32string_view upper, std::size_t i, std::u32string_view key
   return after == U' ' || after == U'\r';
 }
 
-// Breaks a long clause after blanks and commas outside brackets and quotes, then joins
+// Breaks a long clause after blanks and commas in code outside brackets, then joins
 // the pieces into lines of at most kMaxClauseLine characters.
 std::u32string Rewrap(std::u32string_view clause) {
   std::vector<std::u32string> pieces(1);
-  Nesting nesting;
+  const CodeMap map(clause);
   std::size_t sinceBreak = 0;
-  for (const char32_t c : clause) {
-    nesting.Read(c);
+  for (std::size_t i = 0; i < clause.size(); ++i) {
+    const char32_t c = clause[i];
     pieces.back().push_back(c);
-    if (!nesting.Inside() && (c == U' ' || c == U',') && sinceBreak > 5) {
+    if (map.TopLevel(i) && (c == U' ' || c == U',') && sinceBreak > 5) {
       pieces.emplace_back();
       sinceBreak = 0;
     } else {
@@ -155,10 +159,9 @@ void TSQLClauseSplitter::IndexClauses() {
     words.push_back(sqltext::ToCodePoints(keywords[k]));
     FClauses[k] = {0, 0, keywords[k]};
   }
-  Nesting nesting;
+  const CodeMap map(upper);
   for (std::size_t i = 0; i + 1 < upper.size(); ++i) {
-    nesting.Read(upper[i]);
-    if (nesting.Inside()) continue;
+    if (!map.TopLevel(i)) continue;
     // Until SELECT is found nothing else is looked for.
     const std::size_t first = FClauses[0].A == 0 ? 0 : 1;
     const std::size_t last = FClauses[0].A == 0 ? 1 : words.size();
@@ -174,6 +177,36 @@ void TSQLClauseSplitter::IndexClauses() {
   for (TSQLParseRec& clause : FClauses)
     if (clause.A != 0 && clause.B == 0) clause.B = static_cast<int>(upper.size());
   FIndexed = true;
+}
+
+bool TSQLClauseSplitter::OrderChoosesRows() const {
+  const int order = KeywordIndex(U"ORDER");
+  const int select = FClauses[0].A;
+  if (FClauses[order].A == 0 || select == 0) return false;
+  const std::u32string upper = sqltext::AsciiUpper(CurrentText());
+  const CodeMap map(upper);
+  // The words in code outside brackets after SELECT, each with its 0-based position.
+  std::vector<std::pair<std::size_t, std::u32string>> words;
+  for (std::size_t i = static_cast<std::size_t>(select) + 5; i < upper.size(); ++i) {
+    if (!map.TopLevel(i) || !sqltext::IsNameChar(upper[i]) || ContinuesName(upper[i - 1])) continue;
+    std::size_t end = i;
+    while (end < upper.size() && sqltext::IsNameChar(upper[end])) ++end;
+    words.emplace_back(i, upper.substr(i, end - i));
+  }
+  const auto is = [](const std::u32string& word, std::initializer_list<std::u32string_view> set) {
+    return std::find(set.begin(), set.end(), word) != set.end();
+  };
+  if (!words.empty()) {
+    const std::u32string& first = words[0].second;
+    const std::u32string second = words.size() > 1 ? words[1].second : U"";
+    if (is(first, {U"TOP", U"FIRST", U"SKIP"})) return true;
+    if (is(first, {U"DISTINCT", U"ALL"}) && is(second, {U"TOP", U"FIRST", U"SKIP"})) return true;
+    if (first == U"DISTINCT" && second == U"ON") return true;
+  }
+  const auto orderAt = static_cast<std::size_t>(FClauses[order].A - 1);
+  return std::any_of(words.begin(), words.end(), [&](const auto& word) {
+    return word.first > orderAt && is(word.second, {U"LIMIT", U"OFFSET", U"FETCH", U"ROWS"});
+  });
 }
 
 void TSQLClauseSplitter::Store(std::u32string_view text) {

@@ -1,7 +1,8 @@
 #pragma once
 // The clause splitter: indexes the clauses of one SELECT text by their keywords and
-// replaces, inserts or removes one clause, keeping the text in CR LF lines. Positions are
-// 1-based and count characters (code points). Made per use; not thread-safe.
+// replaces, inserts or removes one clause, keeping the text in CR LF lines. Keywords count
+// only in code outside brackets, never in string literals, quoted names or comments.
+// Positions are 1-based and count characters (code points). Made per use; not thread-safe.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ class TSQLClauseSplitter {
   void InsertSQLClause(std::string_view keyword, std::string_view clauseText);
   // The current lines, each followed by CR LF.
   [[nodiscard]] std::string SQLClausesText() const;
+  // Whether the ORDER clause decides which rows the query returns: a row limit follows it
+  // (LIMIT, OFFSET, FETCH, ROWS) or the select list starts with one (TOP, FIRST, SKIP) or
+  // with DISTINCT ON.
+  [[nodiscard]] bool OrderChoosesRows() const;
   [[nodiscard]] const std::vector<TSQLParseRec>& Clauses() const { return FClauses; }
 
  private:

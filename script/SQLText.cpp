@@ -49,4 +49,79 @@ std::u32string AsciiUpper(std::u32string_view text) {
   return out;
 }
 
+bool IsNameChar(char32_t c) {
+  return c == U'_' || c == U'$' || (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') ||
+         (c >= U'a' && c <= U'z') || c >= 0x80;
+}
+
+TSQLSpan TSQLLexer::Step(std::u32string_view text, std::size_t i) {
+  const char32_t c = text[i];
+  const char32_t next = i + 1 < text.size() ? text[i + 1] : 0;
+  // Closes the open quote at c unless the mark is doubled.
+  const auto close = [&](char32_t mark) {
+    if (c != mark) return;
+    if (next == mark)
+      FSkipNext = true;
+    else
+      FState = TState::Code;
+  };
+  switch (FState) {
+    case TState::Code:
+      if (c == U'\'') {
+        // PostgreSQL's E'...' reads backslash escapes.
+        const bool escaped = i > 0 && (text[i - 1] == U'E' || text[i - 1] == U'e') &&
+                             (i < 2 || !IsNameChar(text[i - 2]));
+        FState = escaped ? TState::EscapedLiteral : TState::Literal;
+        return TSQLSpan::Literal;
+      }
+      if (c == U'"' || c == U'[') {
+        FState = c == U'"' ? TState::DoubleQuoted : TState::Bracketed;
+        return TSQLSpan::QuotedName;
+      }
+      if (c == U'-' && next == U'-') {
+        FState = TState::LineComment;
+        return TSQLSpan::Comment;
+      }
+      if (c == U'/' && next == U'*') {
+        FState = TState::BlockComment;
+        FOpenedAt = i;
+        return TSQLSpan::Comment;
+      }
+      return TSQLSpan::Code;
+    case TState::Literal:
+    case TState::EscapedLiteral:
+      if (FSkipNext) {
+        FSkipNext = false;
+      } else if (FState == TState::EscapedLiteral && c == U'\\') {
+        FSkipNext = true;
+      } else {
+        close(U'\'');
+      }
+      return TSQLSpan::Literal;
+    case TState::DoubleQuoted:
+    case TState::Bracketed:
+      if (FSkipNext)
+        FSkipNext = false;
+      else
+        close(FState == TState::DoubleQuoted ? U'"' : U']');
+      return TSQLSpan::QuotedName;
+    case TState::LineComment:
+      if (c != U'\r' && c != U'\n') return TSQLSpan::Comment;
+      FState = TState::Code;
+      return TSQLSpan::Code;
+    case TState::BlockComment:
+      // The closing mark may not share the opening mark's star: /*/ is still open.
+      if (c == U'/' && i >= FOpenedAt + 3 && text[i - 1] == U'*') FState = TState::Code;
+      return TSQLSpan::Comment;
+  }
+  return TSQLSpan::Code;
+}
+
+std::vector<TSQLSpan> SQLSpans(std::u32string_view text) {
+  std::vector<TSQLSpan> spans(text.size());
+  TSQLLexer lexer;
+  for (std::size_t i = 0; i < text.size(); ++i) spans[i] = lexer.Step(text, i);
+  return spans;
+}
+
 }  // namespace imp::sqltext

@@ -1,5 +1,6 @@
 #include "script/Script.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "common/TagSections.h"
@@ -21,15 +22,32 @@ std::recursive_mutex& ScriptLock() {
   return lock;
 }
 
+constexpr std::string_view kWrapHead = "program Script; begin ";
+
 // A block that does not start with the word PROGRAM becomes a program of its own.
-std::string WrapScript(std::string_view code) {
+bool NeedsWrap(std::string_view code) {
   std::size_t begin = 0;
   while (begin < code.size() && code[begin] == ' ') ++begin;
   std::size_t end = begin;
   // The last character of the text never counts towards the word.
   while (end + 1 < code.size() && static_cast<unsigned char>(code[end]) > 33) ++end;
-  if (AsciiSameText(code.substr(begin, end - begin), "PROGRAM")) return std::string(code);
-  return "program Script; begin " + std::string(code) + "; end.";
+  return !AsciiSameText(code.substr(begin, end - begin), "PROGRAM");
+}
+
+// A compiler position in a wrapped block, moved back into the author's text: the head stands
+// before its first line, and what lies in the appended end is reported just after the text.
+void ToAuthorPosition(TScriptMessage& m, std::string_view code) {
+  if (m.Row == 1) m.Col -= static_cast<int>(kWrapHead.size());
+  const std::size_t lastBreak = code.rfind('\n');
+  const int lastRow = 1 + static_cast<int>(std::count(code.begin(), code.end(), '\n'));
+  const std::string_view lastLine =
+      lastBreak == std::string_view::npos ? code : code.substr(lastBreak + 1);
+  const int end = static_cast<int>(utf8::Length(lastLine)) + 1;
+  if (m.Row > lastRow || (m.Row == lastRow && m.Col > end)) {
+    m.Row = lastRow;
+    m.Col = end;
+  }
+  if (m.Col < 1) m.Col = 1;
 }
 
 // The text before its first ';' with every "program " removed.
@@ -76,7 +94,9 @@ TScriptResult TScript::ExecuteScript(std::string_view scriptCode, TDACParams* pa
     ~TRunEnd() { host.ClearList(); }
   } runEnd{*this};
 
-  const std::string text = WrapScript(scriptCode);
+  const bool wrapped = NeedsWrap(scriptCode);
+  const std::string text = wrapped ? std::string(kWrapHead) + std::string(scriptCode) + "; end."
+                                   : std::string(scriptCode);
   TPascalScript engine;
   engine.Options.AllowNoBegin = true;
   engine.Options.AllowNoEnd = true;
@@ -98,7 +118,10 @@ TScriptResult TScript::ExecuteScript(std::string_view scriptCode, TDACParams* pa
     result.ResultCode = static_cast<std::uint16_t>(65536 - count);
     result.ResultString =
         "Compiler errors (" + CompilerProgramName(text) + "): " + std::to_string(count) + "\r";
-    for (const TScriptMessage& m : engine.Messages()) result.ResultString += m.ToString() + "\n\r";
+    for (TScriptMessage m : engine.Messages()) {
+      if (wrapped) ToAuthorPosition(m, scriptCode);
+      result.ResultString += m.ToString() + "\n\r";
+    }
     return result;
   }
   if (!ran) {

@@ -149,6 +149,8 @@ std::string TScript::CreateTempTable(std::string_view tableName, std::string_vie
                             " ) ON COMMIT PRESERVE ROWS"
                       : "CREATE TABLE " + name + "  (" + fieldText + ")");
   statement.ExecQuery();
+  // Reported as soon as it exists, so that its owner drops it whatever fails from here on.
+  if (OnCreateTmpTable) OnCreateTmpTable(table, name);
   if (Transaction != nullptr) Transaction->CommitRetaining();
   const std::string column = hosttext::Trim(fieldText.substr(0, fieldText.find(' ')));
 
@@ -167,7 +169,6 @@ std::string TScript::CreateTempTable(std::string_view tableName, std::string_vie
   statement.SetSQL("CREATE INDEX " + name + "_IDX ON " + name + " (" + column + ")");
   statement.ExecQuery();
   if (Transaction != nullptr) Transaction->CommitRetaining();
-  if (OnCreateTmpTable) OnCreateTmpTable(table, name);
   database.ClearCache();
   return name;
 }

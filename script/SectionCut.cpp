@@ -1,10 +1,10 @@
 #include "script/SectionCut.h"
 
-#include <cctype>
+#include <initializer_list>
 
 #include "common/TagSections.h"
-#include "rtl/AsciiCase.h"
 #include "rtl/Utf8.h"
+#include "script/SQLText.h"
 #include "script/Script.h"
 
 namespace imp {
@@ -27,29 +27,66 @@ std::string ReplaceTextIgnoreCase(std::string_view text, std::string_view from,
 
 namespace {
 
-bool IdentifierChar(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return std::isalnum(u) != 0 || c == '_' || c == '$' || u >= 0x80;
+// A tag <TAG>, </TAG> or <\TAG> of the sections a query text holds; length 0 when none.
+struct TTag {
+  std::size_t length = 0;
+  std::u32string_view word;
+  bool closing = false;
+};
+
+TTag TagAt(std::u32string_view upper, std::size_t i) {
+  if (upper[i] != U'<') return {};
+  std::size_t at = i + 1;
+  const bool closing = at < upper.size() && (upper[at] == U'/' || upper[at] == U'\\');
+  if (closing) ++at;
+  for (const std::u32string_view word : {U"SQL", U"NAME", U"CODE", U"SCRIPT"}) {
+    if (upper.substr(at, word.size()) == word && upper.substr(at + word.size(), 1) == U">")
+      return {at + word.size() + 1 - i, word, closing};
+  }
+  return {};
 }
 
 }  // namespace
 
 std::string ReplaceIdentifier(std::string_view text, std::string_view name, std::string_view to) {
   if (name.empty()) return std::string(text);
-  const std::string haystack = AsciiUpper(text);
-  const std::string needle = AsciiUpper(name);
-  std::string result;
-  std::size_t from = 0;
-  for (std::size_t at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + 1)) {
-    const std::size_t end = at + needle.size();
-    if ((at > 0 && IdentifierChar(text[at - 1])) ||
-        (end < text.size() && IdentifierChar(text[end])))
+  const std::u32string source = sqltext::ToCodePoints(text);
+  const std::u32string upper = sqltext::AsciiUpper(source);
+  const std::u32string needle = sqltext::AsciiUpper(sqltext::ToCodePoints(name));
+  const std::u32string replacement = sqltext::ToCodePoints(to);
+  const auto wordAt = [&](std::size_t i) {
+    const std::size_t end = i + needle.size();
+    return upper.compare(i, needle.size(), needle) == 0 &&
+           (i == 0 || !sqltext::IsNameChar(source[i - 1])) &&
+           (end >= source.size() || !sqltext::IsNameChar(source[end]));
+  };
+  std::u32string result;
+  sqltext::TSQLLexer lexer;
+  std::u32string_view script;  // the tag of the open CODE or SCRIPT block, if any
+  for (std::size_t i = 0; i < source.size();) {
+    if (const TTag tag = TagAt(upper, i); tag.length > 0) {
+      if (!script.empty()) {
+        if (tag.closing && tag.word == script) script = {};
+      } else if (tag.word == U"SQL") {
+        lexer.Reset();
+      } else if (!tag.closing && (tag.word == U"CODE" || tag.word == U"SCRIPT")) {
+        script = tag.word;
+      }
+      result.append(source, i, tag.length);
+      i += tag.length;
       continue;
-    result.append(text.substr(from, at - from)).append(to);
-    from = end;
+    }
+    const bool code = !script.empty() || lexer.Step(source, i) == sqltext::TSQLSpan::Code;
+    if (!code || !wordAt(i)) {
+      result += source[i++];
+      continue;
+    }
+    result += replacement;
+    // The rest of the name is code too; the lexer reads it without changing its state.
+    for (const std::size_t end = i + needle.size(); ++i < end;)
+      if (script.empty()) lexer.Step(source, i);
   }
-  return result.append(text.substr(from));
+  return sqltext::FromCodePoints(result);
 }
 
 }  // namespace imp

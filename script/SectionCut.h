@@ -14,7 +14,10 @@ std::string ReplaceTextIgnoreCase(std::string_view text, std::string_view from,
                                   std::string_view to);
 
 // Every occurrence of name as a whole word (no letter, digit, '_' or '$' on either side)
-// replaced by to, a..z case ignored: a table name T must not change the T of "select".
+// replaced by to, a..z case ignored: a table name T must not change the T of "select". In
+// SQL only code changes, never string literals, quoted names or comments; <SQL> tags start
+// SQL afresh. CODE and SCRIPT blocks are Pascal whose strings hold SQL, so every whole word
+// in them changes. The tags SQL, NAME, CODE and SCRIPT themselves stay.
 std::string ReplaceIdentifier(std::string_view text, std::string_view name, std::string_view to);
 
 }  // namespace imp

@@ -1,5 +1,6 @@
 #include "script/USQLParser.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -30,6 +31,11 @@ constexpr std::array<SectionKeyword, 11> kSections = {{
     {"union", "", 0},
 }};
 constexpr int kInsert = 0;
+constexpr int kOrder = 9;
+
+// Words that end an ordering: the row limits and locking or hint clauses that may follow it.
+constexpr std::array<std::string_view, 7> kAfterOrder = {"limit", "offset", "fetch", "rows",
+                                                         "for",   "option", "with"};
 
 int SectionIndex(std::string_view word) {
   for (std::size_t i = 0; i < kSections.size(); ++i)
@@ -94,20 +100,33 @@ token_info TSQLParser::GetNextToken() {
     throw Exception("Error parsing");
   };
 
-  if (c == U'\'') {
-    // A doubled quote inside a string is part of it; '' alone is the empty string.
-    type = TTokenType::tkString;
+  // Runs to the closing mark; a doubled mark inside is part of the token, and so is the
+  // character after a backslash when escapes are read.
+  const auto quoted = [&](char32_t mark, bool escapes) {
     for (;;) {
       if (end >= n) unterminated();
-      if (text[end] != U'\'') {
+      if (escapes && text[end] == U'\\') {
+        end += 2;
+      } else if (text[end] != mark) {
         ++end;
-      } else if (end + 1 < n && text[end + 1] == U'\'') {
+      } else if (end + 1 < n && text[end + 1] == mark) {
         end += 2;
       } else {
         ++end;
         break;
       }
     }
+  };
+
+  if (c == U'\'') {
+    // '' alone is the empty string; PostgreSQL's E'...' reads backslash escapes.
+    type = TTokenType::tkString;
+    quoted(U'\'', start > 0 && (text[start - 1] == U'E' || text[start - 1] == U'e') &&
+                      (start < 2 || !IsTokenChar(text[start - 2])));
+  } else if (c == U'"' || c == U'[') {
+    // A quoted name is a name, never a keyword.
+    type = TTokenType::tkToken;
+    quoted(c == U'"' ? U'"' : U']', false);
   } else if ((c == U'/' && next == U'*') || (c == U'-' && next == U'-')) {
     type = TTokenType::tkComment;
     const std::u32string_view mark = c == U'/' ? U"*/" : U"\r\n";
@@ -138,21 +157,39 @@ section_info TSQLParser::GetSectionInfo(std::string_view section) {
 
   section_info info;
   const auto count = static_cast<std::int32_t>(FTokenList.size());
+  const auto comment = [&](std::int32_t i) {
+    return FTokenList[i].token_type == TTokenType::tkComment;
+  };
   std::int32_t depth = 0;
   std::int32_t start = -1;
-  for (std::int32_t i = 0; i < count; ++i) {
+  std::int32_t previous = -1;  // the last token before i that is no comment
+  for (std::int32_t i = 0; i < count; previous = comment(i) ? previous : i, ++i) {
     const std::string& word = FTokenList[i].token;
     if (word == "(") ++depth;
     if (word == ")") --depth;
     if (depth != 0) continue;
     if (AsciiSameText(word, kSections[a].keyword)) {
-      start = i + kSections[a].extraTokens;
+      // The completing words follow, comments aside.
+      start = i;
+      for (std::int32_t extra = kSections[a].extraTokens; extra > 0 && start < count;) {
+        if (++start < count && !comment(start)) --extra;
+      }
       continue;
     }
     // The completing word belongs to the keyword and never ends its clause.
     if (start < 0 || i <= start) continue;
     const int k = SectionIndex(word);
     if (k >= a && k != kInsert) {
+      info = {FTokenList[start].p2, FTokenList[i].p1, start, i};
+      return info;
+    }
+    // A row limit or a locking clause ends the ordering; the same word right after "by", a
+    // comma or an operator is part of it (a column named rows).
+    const TTokenType before = FTokenList[previous].token_type;
+    if (a == kOrder && previous != start && before != TTokenType::tkComma &&
+        before != TTokenType::tkOperator &&
+        std::any_of(kAfterOrder.begin(), kAfterOrder.end(),
+                    [&](std::string_view w) { return AsciiSameText(word, w); })) {
       info = {FTokenList[start].p2, FTokenList[i].p1, start, i};
       return info;
     }
@@ -186,8 +223,12 @@ bool TSQLParser::AddToSection(std::string_view section, std::string_view newSect
 bool TSQLParser::DeleteSection(std::string_view section) {
   const section_info info = GetSectionInfo(section);
   if (info.p1 < 0) return false;
-  const int a = SectionIndex(section);
-  Splice(FTokenList[info.idx1 - kSections[a].extraTokens].p1, info.p2, U"");
+  // Back over the completing words, comments aside, to the keyword.
+  std::int32_t keyword = info.idx1;
+  for (std::int32_t extra = kSections[SectionIndex(section)].extraTokens; extra > 0;) {
+    if (FTokenList[--keyword].token_type != TTokenType::tkComment) --extra;
+  }
+  Splice(FTokenList[keyword].p1, info.p2, U"");
   return true;
 }
 

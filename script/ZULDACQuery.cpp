@@ -255,11 +255,14 @@ void TZULDACQuery::MakeTemporaryTable(const std::string& name, const std::string
   statement.Close();
   statement.SetSQL(create);
   statement.ExecQuery();
+  // Recorded now, so that closing the query drops the table whatever fails from here on.
+  RecordTable(name, newName);
   if (Transaction() != nullptr) Transaction()->CommitRetaining();
 
   TSQLClauseSplitter splitter;
   splitter.SplitSQLClauses(query);
-  splitter.ReplaceSQLClause("order");
+  // The ordering goes unless it chooses the rows: a table holds the rows its query returns.
+  if (!splitter.OrderChoosesRows()) splitter.ReplaceSQLClause("order");
   TDACQuery insert;
   insert.Setup(database, Transaction(),
                "INSERT INTO " + newName + "  " + splitter.SQLClausesText());
@@ -271,7 +274,6 @@ void TZULDACQuery::MakeTemporaryTable(const std::string& name, const std::string
   insert.ExecSQL();
   if (Transaction() != nullptr) Transaction()->CommitRetaining();
   if (OnCreateTable) OnCreateTable(this, name, newName);
-  RecordTable(name, newName);
 }
 
 void TZULDACQuery::DropTemporaryTables() {

@@ -146,6 +146,7 @@ class TDataSet : public TComponent {
   // Sets the new record's values (all Null on entry).
   virtual void InternalInitRecord(TRecordBuffer& /*buffer*/) {}
   virtual void InternalEdit() {}
+  // Called before Insert or Append moves the cursor; raising refuses the new record.
   virtual void InternalInsert() {}
   // Stores ActiveBuffer(): in dsEdit over the cursor's record, in dsInsert before it (or
   // at the end when its flag is bfEOF), leaving the cursor on the stored record.
@@ -195,6 +196,8 @@ class TDataSet : public TComponent {
   // Descendants that hold storage call this first in their destructor: it closes
   // without events while their hooks still exist.
   void CloseForDestroy() noexcept;
+  // The buffer that field reads use in the current state; nullptr when there is none.
+  const TRecordBuffer* CurrentBuffer() const;
   // A field's value in a given buffer, without regard to the state.
   const Variant& BufferValue(const TRecordBuffer& buffer, const TField& field) const;
 
@@ -237,7 +240,6 @@ class TDataSet : public TComponent {
                      const std::vector<Variant>& values, TLocateOptions options) const;
   bool FindRecord(const std::vector<TField*>& fields, const std::vector<Variant>& values,
                   TLocateOptions options, TRecordBuffer& found, bool& was_current);
-  const TRecordBuffer* CurrentBuffer() const;
   Variant GetOldFieldValue(const TField& field) const;
   void SetFieldValue(TField& field, const Variant& value);
 

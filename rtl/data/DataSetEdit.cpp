@@ -55,13 +55,14 @@ void TDataSet::BeginInsert(bool append) {
   CheckCanModify();
   DoEvent(BeforeInsert);
   DoEvent(BeforeScroll);
+  // A storage that refuses the new record does so before the cursor moves.
+  InternalInsert();
   if (append) {
     InternalLast();
     cursor_on_active_ = false;
   } else {
     UpdateCursorPos();
   }
-  InternalInsert();
   InitRecord(active_);
   active_.BookmarkFlag = append ? bfEOF : bfInserted;
   has_record_ = true;

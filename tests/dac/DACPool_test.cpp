@@ -22,6 +22,7 @@ struct TDriverLog {
   bool autoCommit = true;  // one state for all: the fake hands out one connection handle
   std::vector<SQLSMALLINT> endings;
   bool lostLink = false;  // SQLEndTran fails; the driver cannot tell the link is dead
+  bool refuseRollback = false;
 };
 TDriverLog& Log() {
   static TDriverLog log;
@@ -57,7 +58,7 @@ SQLRETURN GetConnectAttr(SQLHDBC, SQLINTEGER attribute, SQLPOINTER value, SQLINT
   return SQL_SUCCESS;
 }
 SQLRETURN EndTran(SQLSMALLINT, SQLHANDLE, SQLSMALLINT completion) {
-  if (Log().lostLink) return SQL_ERROR;
+  if (Log().lostLink || (Log().refuseRollback && completion == SQL_ROLLBACK)) return SQL_ERROR;
   Log().endings.push_back(completion);
   return SQL_SUCCESS;
 }
@@ -252,6 +253,25 @@ TEST_F(DACPool, AnEndingThatFindsTheLinkLostRetiresTheConnection) {
   transaction.StartTransaction();  // a new connection
   EXPECT_TRUE(transaction.Active());
   EXPECT_EQ(db.Pool().Count(), 1);
+  db.Close();
+}
+
+TEST_F(DACPool, WorkThatCannotBeRolledBackIsNotCommittedWhenItsSlotGoes) {
+  db.Open();
+  auto* transaction = new TDACTransaction;
+  transaction->SetDefaultDatabase(&db);
+  transaction->SetDefaultAction(TARollback);
+  transaction->StartTransaction();
+  Log().refuseRollback = true;
+  fake::State().diags = {{"HY000", 0, "rollback refused"}};
+  Log().endings.clear();
+  delete transaction;
+  EXPECT_EQ(db.Pool().Count(), 0);
+  EXPECT_TRUE(Log().endings.empty());
+
+  Log().refuseRollback = false;
+  Log().autoCommit = true;
+  fake::State().diags.clear();
   db.Close();
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dac/DACComponents.h"
 #include "dac/DACPool.h"
@@ -62,6 +63,65 @@ TEST(DACTransactionFailure, DestroyedWhileItsEndFailsLeavesNoLinkBehind) {
   EXPECT_EQ(db->Pool().Count(), 0);
   db->Open();
   RunSQL(*db, "drop table imp_dactr_fail");
+}
+
+TEST(DACTransactionFailure, DisconnectRollsBackWhatItCannotEndAndKeepsNoConnection) {
+  IMP_REQUIRE_PG(pg);
+  TPgDatabase db(pg);
+  db->Open();
+  RunSQL(*db, "drop table if exists imp_dactr_close");
+  RunSQL(*db, "create table imp_dactr_close (x int unique deferrable initially deferred)");
+  const std::string count = "select count(*) from imp_dactr_close";
+  const struct {
+    const char* name;
+    TDACTransactionAction action;
+    // Inserts into imp_dactr_close so that ending the work by the action fails.
+    std::function<void(TDACTransaction&)> spoil;
+  } cases[] = {
+      {"commit fails on a deferred unique constraint", TACommit,
+       [](TDACTransaction& t) {
+         RunSQL(*t.GetConnection(), "insert into imp_dactr_close values (1), (1)");
+       }},
+      {"OnBeforeCommit raises", TACommit,
+       [](TDACTransaction& t) {
+         RunSQL(*t.GetConnection(), "insert into imp_dactr_close values (1)");
+         t.OnBeforeCommit = Refuse;
+       }},
+      {"OnBeforeRollback raises", TARollback,
+       [](TDACTransaction& t) {
+         RunSQL(*t.GetConnection(), "insert into imp_dactr_close values (1)");
+         t.OnBeforeRollback = Refuse;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto first = std::make_unique<TDACTransaction>();
+    first->SetDefaultDatabase(&*db);
+    first->SetDefaultAction(c.action);
+    std::vector<std::string> events;
+    first->OnAfterCommit = [&](TDACTransaction&) { events.emplace_back("after commit"); };
+    first->OnAfterRollback = [&](TDACTransaction&) { events.emplace_back("after rollback"); };
+    c.spoil(*first);
+    db->Close();
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(db->TransactionCount(), 0);
+    EXPECT_FALSE(first->Active());
+    first->Rollback();  // holds nothing: only the end event
+    db->Open();
+    EXPECT_EQ(Scalar(*db, nullptr, count), "0");
+
+    // The next connection lent after the reconnect belongs to second alone.
+    TDACTransaction second;
+    second.SetDefaultDatabase(&*db);
+    RunSQL(*second.GetConnection(), "insert into imp_dactr_close values (2)");
+    first->Commit();
+    first.reset();
+    EXPECT_TRUE(second.Active());
+    second.Rollback();
+    EXPECT_EQ(Scalar(*db, nullptr, count), "0");
+    EXPECT_EQ(db->Pool().Countconnected(), 1);  // second's
+  }
+  RunSQL(*db, "drop table imp_dactr_close");
 }
 
 TEST(DACTransactionFailure, ALostSessionIsNotLentAgain) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dac/ODBCApi.h"
 #include "dac/ODBCQuery.h"
 #include "rtl/data/Field.h"
+#include "rtl/data/FieldTypes.h"
 #include "tests/dac/PgSupport.h"
 
 namespace imp {
@@ -48,6 +50,19 @@ class ODBCQueryCachedUpdates : public ::testing::Test {
     query.SetConnection(&connection);
     query.SetSQL("select id, name from cached order by id");
     query.Open();
+  }
+  // Opened afresh on connection in cached mode, with the default record types, no filter
+  // and a handler that applies nothing.
+  void Reopen(TODBCConnection& connection) {
+    query.Close();
+    query.SetCachedUpdates(false);
+    query.SetFiltered(false);
+    query.OnFilterRecord = nullptr;
+    query.SetUpdateRecordTypes(UpdateStatusBit(usUnmodified) | UpdateStatusBit(usModified) |
+                               UpdateStatusBit(usInserted));
+    Open(connection);
+    query.SetCachedUpdates(true);
+    query.OnUpdateRecord = [](TDataSet*, TUpdateKind, TUpdateAction&) {};
   }
   void Rename(int id, const char* name) {
     ASSERT_TRUE(query.Locate("id", Variant(id), 0));
@@ -166,10 +181,7 @@ TEST_F(ODBCQueryCachedUpdates, RecordsAreShownWhileAppliedThoughNoneIsVisible) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto connection = PgConnect(pg);
-    query.Close();
-    query.SetFiltered(false);
-    Open(*connection);
-    query.SetCachedUpdates(true);
+    Reopen(*connection);
     std::string seen;
     query.OnUpdateRecord = [&](TDataSet* data, TUpdateKind kind, TUpdateAction& action) {
       seen += (seen.empty() ? "" : ",") + std::to_string(kind) + ":" +
@@ -193,21 +205,235 @@ TEST_F(ODBCQueryCachedUpdates, AUnidirectionalQueryRefusesCachedEditing) {
   query.OnUpdateRecord = [&](TDataSet* data, TUpdateKind kind, TUpdateAction& action) {
     WriteThrough(*connection, data, kind, action);
   };
-  const std::function<void()> edits[] = {[&] { query.Edit(); }, [&] { query.Insert(); },
-                                         [&] { query.Delete(); }};
+  const struct {
+    const char* name;
+    void (TDataSet::*edit)();
+  } edits[] = {{"Edit", &TDataSet::Edit},
+               {"Insert", &TDataSet::Insert},
+               {"Append", &TDataSet::Append},
+               {"Delete", &TDataSet::Delete}};
   for (const auto& edit : edits) {
+    SCOPED_TRACE(edit.name);
     try {
-      edit();
+      (query.*edit.edit)();
       ADD_FAILURE() << "edited";
     } catch (const EDatabaseError& e) {
       EXPECT_STREQ(e.what(), "Operation not allowed on a unidirectional dataset");
     }
+    // Nothing moved.
     EXPECT_EQ(query.State(), dsBrowse);
+    EXPECT_EQ(query.FieldByName("name")->AsString(), "a");
+    EXPECT_FALSE(query.Eof());
   }
   query.Next();
   EXPECT_EQ(query.FieldByName("name")->AsString(), "b");
+  query.SetCachedUpdates(false);
+  query.Next();
+  EXPECT_EQ(query.FieldByName("name")->AsString(), "c");
   EXPECT_FALSE(query.UpdatesPending());
   EXPECT_EQ(Rows(*connection), "1:a,2:b,3:c");
+}
+
+// The name field's value and old value, as "value|old".
+std::string ValueAndOld(const TDataSet& data) {
+  const TField* const name = data.FieldByName("name");
+  return name->AsString() + "|" + name->OldValue().AsString();
+}
+
+TEST_F(ODBCQueryCachedUpdates, OldValueIsTheValueBeforeThePendingChangeInEveryState) {
+  IMP_REQUIRE_PG(pg);
+  const struct {
+    const char* name;
+    // Changes the query and reads ValueAndOld where the case says.
+    std::function<std::string()> read;
+    const char* seen;
+  } cases[] = {
+      {"browse, no change", [this] { return ValueAndOld(query); }, "a|a"},
+      {"first edit",
+       [this] {
+         EXPECT_TRUE(query.Locate("id", Variant(2), 0));
+         query.Edit();
+         query.FieldByName("name")->SetAsString("B");
+         return ValueAndOld(query);
+       },
+       "B|b"},
+      {"browse after Post",
+       [this] {
+         Rename(2, "B");
+         return ValueAndOld(query);
+       },
+       "B|b"},
+      {"second edit",
+       [this] {
+         Rename(2, "B");
+         query.Edit();
+         query.FieldByName("name")->SetAsString("BB");
+         return ValueAndOld(query);
+       },
+       "BB|b"},
+      {"second edit cancelled",
+       [this] {
+         Rename(2, "B");
+         query.Edit();
+         query.FieldByName("name")->SetAsString("BB");
+         query.Cancel();
+         return ValueAndOld(query);
+       },
+       "B|b"},
+      {"deleted after a change, shown",
+       [this] {
+         Rename(2, "B");
+         query.Delete();
+         query.SetUpdateRecordTypes(UpdateStatusBit(usDeleted));
+         return ValueAndOld(query);
+       },
+       "B|b"},
+      {"inserted record: no old version",
+       [this] {
+         query.Append();
+         query.FieldByName("id")->SetAsInteger(4);
+         query.FieldByName("name")->SetAsString("d");
+         const std::string inserting = ValueAndOld(query);
+         query.Post();
+         return inserting + " " + ValueAndOld(query);
+       },
+       "d|d d|d"},
+      {"filtering",
+       [this] {
+         Rename(2, "B");
+         std::string seen;
+         query.OnFilterRecord = [&seen](TDataSet* data, bool& accept) {
+           accept = data->FieldByName("id")->AsInteger() == 2;
+           if (accept) seen = ValueAndOld(*data);
+         };
+         query.SetFiltered(true);
+         return seen;
+       },
+       "B|b"},
+      {"calculating fields",
+       [this] {
+         // Persistent fields, gone again when the case ends.
+         query.Close();
+         std::vector<std::unique_ptr<TField>> fields;
+         fields.push_back(std::make_unique<TIntegerField>(nullptr));
+         fields.push_back(std::make_unique<TStringField>(nullptr));
+         fields.push_back(std::make_unique<TStringField>(nullptr));
+         const char* const names[] = {"id", "name", "shown"};
+         for (std::size_t i = 0; i < fields.size(); ++i) {
+           fields[i]->SetFieldName(names[i]);
+           if (i == 2) fields[i]->FieldKind = fkCalculated;
+           fields[i]->SetDataSet(&query);
+         }
+         query.OnCalcFields = [](TDataSet* data) {
+           data->FieldByName("shown")->SetAsString(ValueAndOld(*data));
+         };
+         query.Open();
+         Rename(2, "B");
+         const std::string seen = query.FieldByName("shown")->AsString();
+         query.Close();
+         query.OnCalcFields = nullptr;
+         return seen;
+       },
+       "B|b"},
+      {"applying",
+       [this] {
+         Rename(2, "B");
+         std::string seen;
+         query.OnUpdateRecord = [&seen](TDataSet* data, TUpdateKind, TUpdateAction& action) {
+           seen = ValueAndOld(*data);
+           action = uaApplied;
+         };
+         query.ApplyUpdates();
+         return seen + " " + ValueAndOld(query);
+       },
+       "B|b B|B"},
+      {"after CancelUpdates",
+       [this] {
+         Rename(2, "B");
+         query.CancelUpdates();
+         return ValueAndOld(query);
+       },
+       "b|b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto connection = PgConnect(pg);
+    Reopen(*connection);
+    EXPECT_EQ(c.read(), c.seen);
+  }
+}
+
+TEST_F(ODBCQueryCachedUpdates, AHandlerFindsTheChangedRowByItsOldValue) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  Open(*connection);
+  query.SetCachedUpdates(true);
+  query.OnUpdateRecord = [&](TDataSet* data, TUpdateKind, TUpdateAction& action) {
+    TODBCStatement update;
+    update.SetConnection(&*connection);
+    update.SetSQL("update cached set name = :n where name = :old");
+    const TField* const name = data->FieldByName("name");
+    update.Params().ParamByName("n").SetAsString(name->AsString());
+    update.Params().ParamByName("old").SetAsString(name->OldValue().AsString());
+    update.Execute();
+    action = uaApplied;
+  };
+  Rename(2, "B");
+  query.ApplyUpdates();
+  EXPECT_EQ(Rows(*connection), "1:a,2:B,3:c");
+}
+
+TEST_F(ODBCQueryCachedUpdates, ABookmarkOfAHiddenDeletedRecordIsNotFound) {
+  IMP_REQUIRE_PG(pg);
+  const struct {
+    const char* name;
+    // Changes record 2 after its bookmark was taken; the query then stands on record 3.
+    std::function<void()> change;
+    const char* reached;  // the name GotoBookmark shows, or nullptr when it fails
+  } cases[] = {
+      {"deleted", [this] { query.Delete(); }, nullptr},
+      {"deleted, deleted records shown",
+       [this] {
+         query.Delete();
+         query.SetUpdateRecordTypes(query.UpdateRecordTypes() | UpdateStatusBit(usDeleted));
+         EXPECT_TRUE(query.Locate("id", Variant(3), 0));
+       },
+       "b"},
+      {"deletion cancelled",
+       [this] {
+         query.Delete();
+         query.CancelUpdates();
+         EXPECT_TRUE(query.Locate("id", Variant(3), 0));
+       },
+       "b"},
+      {"modified",
+       [this] {
+         Rename(2, "B");
+         query.Next();
+       },
+       "B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto connection = PgConnect(pg);
+    Reopen(*connection);
+    ASSERT_TRUE(query.Locate("id", Variant(2), 0));
+    const TBookmark second = query.GetBookmark();
+    c.change();
+    ASSERT_EQ(query.FieldByName("id")->AsInteger(), 3);
+    EXPECT_EQ(query.BookmarkValid(second), c.reached != nullptr);
+    try {
+      query.GotoBookmark(second);
+      EXPECT_EQ(query.FieldByName("name")->AsString(), c.reached != nullptr ? c.reached : "");
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(c.reached, nullptr);
+      EXPECT_STREQ(e.what(), "Record not found");
+      // Nothing moved.
+      EXPECT_EQ(query.FieldByName("name")->AsString(), "c");
+      query.Prior();
+      EXPECT_EQ(query.FieldByName("name")->AsString(), "a");
+    }
+  }
 }
 
 // The names the query shows, in order, with the status of each record.
@@ -244,13 +470,7 @@ TEST_F(ODBCQueryCachedUpdates, PendingChangesAreUndoneShownAndDiscarded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto connection = PgConnect(pg);
-    query.Close();
-    query.SetCachedUpdates(false);
-    query.SetUpdateRecordTypes(UpdateStatusBit(usUnmodified) | UpdateStatusBit(usModified) |
-                               UpdateStatusBit(usInserted));
-    Open(*connection);
-    query.SetCachedUpdates(true);
-    query.OnUpdateRecord = [](TDataSet*, TUpdateKind, TUpdateAction&) {};
+    Reopen(*connection);
     Rename(1, "A");
     Rename(2, "B");
     Rename(2, "BB");

@@ -49,13 +49,22 @@ TEST(ODBCUtils, PacksFloatsIntoBcd) {
       {"negative half", -0.5, 1, 1, true, {0x50}, "-0.5"},
       {"decimals", 12.5, 3, 1, false, {0x12, 0x50}, "12.5"},
       {"small fraction", 0.05, 2, 2, false, {0x05}, "0.05"},
-      {"cut after eleven decimals",
+      {"thirteen decimals kept",
        0.1234567890123,
-       11,
-       11,
+       13,
+       13,
        false,
-       {0x12, 0x34, 0x56, 0x78, 0x90, 0x10},
-       "0.12345678901"},
+       {0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x30},
+       "0.1234567890123"},
+      {"fifteen significant digits",
+       -1234567890.1234567,
+       15,
+       5,
+       true,
+       {0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x60},
+       "-1234567890.12346"},
+      {"exponent written out", 1.5e-20, 21, 21, false, {0x00, 0x00}, "0.000000000000000000015"},
+      {"large exponent written out", 1.5e20, 21, 0, false, {0x15, 0x00}, "150000000000000000000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,6 +80,16 @@ TEST(ODBCUtils, PacksFloatsIntoBcd) {
   TBcd bcd;
   EXPECT_FALSE(TryStrToBcd("1e5", '.', bcd));
   EXPECT_FALSE(TryStrToBcd("1.2.3", '.', bcd));
+  // Six bits hold the places: 63 at most.
+  EXPECT_TRUE(TryStrToBcd("0." + std::string(62, '0') + "1", '.', bcd));
+  EXPECT_EQ(bcd.SignSpecialPlaces, 63);
+  EXPECT_FALSE(TryStrToBcd("0." + std::string(63, '0') + "1", '.', bcd));
+  try {
+    (void)FloatToBcd(1e-70);
+    FAIL();
+  } catch (const EBcdException& e) {
+    EXPECT_STREQ(e.what(), "1E-70 is not a valid BCD value");
+  }
 }
 
 TEST(ODBCUtils, WritesConnectionLinesAndSplitsTheCompletedString) {

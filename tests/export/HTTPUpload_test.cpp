@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -203,7 +204,7 @@ TEST(HTTPUpload, AFailedReplyRaisesAndStopsTheUpload) {
     const char* name;
     const char* status;
     const char* headers;
-    const char* message;
+    const char* reply;
   };
   const Case cases[] = {
       {"server error", "500 Internal Server Error", "", "HTTP/1.1 500 Internal Server Error"},
@@ -215,21 +216,77 @@ TEST(HTTPUpload, AFailedReplyRaisesAndStopsTheUpload) {
     const THttpReceiver receiver(c.status, c.headers);
     THttpLineRange range;
     test::ExpectError<EHTTPError>(
-        [&] { UploadLines(Settings(receiver), NumberedLines(2500), "PRODUCT", range); }, c.message);
+        [&] { UploadLines(Settings(receiver), NumberedLines(2500), "PRODUCT", range); },
+        "Sending lines 1-1000 of 2500 of output \"PRODUCT\" to " + receiver.Url("/upload") +
+            " failed: " + c.reply);
     EXPECT_EQ(receiver.Requests().size(), 1u) << "later chunks are not sent";
   }
+}
+
+TEST(HTTPUpload, ErrorsNameTheServerWithoutCredentialsOrQuery) {
+  const THttpReceiver receiver("500 Internal Server Error");
+  THttpUploadSettings settings = Settings(receiver);
+  const std::string url = receiver.Url("/upload");
+  settings.Server = "http://user:s3cret@" + url.substr(7) + "?token=s3cret";
+  settings.Method = 1;
+  settings.Query = "sig=s3cret";
+  THttpLineRange range{2000, 2000};
+  test::ExpectError<EHTTPError>([&] { UploadLines(settings, NumberedLines(3), "B", range); },
+                                "Sending lines 2001-2003 of 3 of output \"B\" to " + url +
+                                    " failed: HTTP/1.1 500 Internal Server Error");
+}
+
+// The message of the EHTTPError that the upload raises.
+std::string UploadError(const THttpUploadSettings& settings, const TStringList& lines,
+                        std::string_view name, THttpLineRange& range) {
+  try {
+    UploadLines(settings, lines, name, range);
+  } catch (const EHTTPError& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "nothing raised";
+  return {};
+}
+
+// A reply that trickles in, or never comes, must not hold the export: each request has a
+// bound for its whole time (two minutes in the writers, one second here).
+TEST(HTTPUpload, ABoundEndsAReplyThatTricklesOrNeverComes) {
+  EXPECT_EQ(THttpUploadSettings().RequestTimeLimit, std::chrono::minutes(2));
+  for (const test::THttpReply reply : {test::THttpReply::Trickle, test::THttpReply::Never}) {
+    SCOPED_TRACE(static_cast<int>(reply));
+    const THttpReceiver receiver(reply);
+    THttpUploadSettings settings = Settings(receiver);
+    settings.RequestTimeLimit = std::chrono::seconds(1);
+    THttpLineRange range;
+    const std::string message = UploadError(settings, NumberedLines(2), "PRODUCT", range);
+    const std::string head =
+        "Sending lines 1-2 of 2 of output \"PRODUCT\" to " + receiver.Url("/upload") + " failed: ";
+    EXPECT_EQ(message.substr(0, head.size()), head) << message;
+    EXPECT_NE(message.find("timed out"), std::string::npos) << message;
+  }
+}
+
+TEST(HTTPUpload, AServerThatStopsAnsweringFailsTheChunkItWasSent) {
+  const THttpReceiver receiver("200 OK", "", 1);  // answers the first request only
+  THttpUploadSettings settings = Settings(receiver);
+  settings.RequestTimeLimit = std::chrono::seconds(1);
+  THttpLineRange range;
+  const std::string message = UploadError(settings, NumberedLines(2500), "PRODUCT", range);
+  const std::string head = "Sending lines 1001-2000 of 2500 of output \"PRODUCT\" to " +
+                           receiver.Url("/upload") + " failed: ";
+  EXPECT_EQ(message.substr(0, head.size()), head) << message;
+  EXPECT_EQ(receiver.Requests().size(), 1u);
 }
 
 TEST(HTTPUpload, AnUnreachableServerRaises) {
   THttpUploadSettings settings;
   settings.Server = "http://127.0.0.1:" + std::to_string(test::UnusedPort()) + "/upload";
   THttpLineRange range;
-  try {
-    UploadLines(settings, NumberedLines(1), "PRODUCT", range);
-    ADD_FAILURE() << "nothing raised";
-  } catch (const EHTTPError& e) {
-    EXPECT_NE(std::string(e.what()).find("127.0.0.1"), std::string::npos) << e.what();
-  }
+  const std::string message = UploadError(settings, NumberedLines(1), "PRODUCT", range);
+  EXPECT_TRUE(message.starts_with("Sending lines 1-1 of 1 of output \"PRODUCT\" to " +
+                                  settings.Server + " failed: "))
+      << message;
+  EXPECT_NE(message.find("Failed to connect"), std::string::npos) << message;
 }
 
 TEST(HTTPUpload, RefusesAddressesThatAreNotHttp) {

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kPollMs = 100;
 constexpr int kIdleLimitMs = 5000;
+constexpr int kTrickleMs = 500;
 constexpr std::size_t kMaxRequestBytes = 16 * 1024 * 1024;
 
 int BindLoopback(int& port) {
@@ -59,8 +60,9 @@ std::vector<std::string> TReceivedRequest::Header(const std::string& name) const
   return values;
 }
 
-THttpReceiver::THttpReceiver(std::string status, std::string extra_headers, int max_requests)
-    : status_(std::move(status)), extra_headers_(std::move(extra_headers)) {
+THttpReceiver::THttpReceiver(std::string status, std::string extra_headers, int max_requests,
+                             THttpReply reply)
+    : status_(std::move(status)), extra_headers_(std::move(extra_headers)), reply_(reply) {
   listener_ = BindLoopback(port_);
   if (listen(listener_, 8) != 0) {
     close(listener_);
@@ -130,10 +132,25 @@ bool THttpReceiver::ServeOne(int connection) {
     const std::lock_guard lock(mutex_);
     requests_.push_back(std::move(request));
   }
+  if (reply_ != THttpReply::AtOnce) {
+    Misbehave(connection);
+    return true;
+  }
   const std::string reply = "HTTP/1.1 " + status_ + "\r\n" + extra_headers_ +
                             "Content-Length: 2\r\nConnection: close\r\n\r\nok";
   (void)send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
   return true;
+}
+
+void THttpReceiver::Misbehave(int connection) {
+  if (reply_ == THttpReply::Trickle) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+    (void)send(connection, head.data(), head.size(), MSG_NOSIGNAL);
+  }
+  for (int waited_ms = 0; !stop_ && waited_ms < kIdleLimitMs; waited_ms += kTrickleMs) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kTrickleMs));
+    if (reply_ == THttpReply::Trickle && send(connection, "..", 2, MSG_NOSIGNAL) != 2) return;
+  }
 }
 
 int UnusedPort() {

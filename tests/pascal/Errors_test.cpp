@@ -141,6 +141,10 @@ const TRuntimeCase kRuntimeErrors[] = {
      "var s: String; i: Integer;\nbegin\n  s := 'ab';\n  try\n    for i := 1 to 40 do s := s + s;\n"
      "  except Write('caught'); end;\nend.",
      6, 5, "Out of memory", ""},
+    {"CurrencyOverflow", "var c: Currency;\nbegin\n  c := 900000000000000;\n  c := c * 100;\nend.",
+     5, 4, "Currency overflow", ""},
+    {"DoubleTooLargeForCurrency", "var c: Currency; d: Double; begin d := 1e300; c := d; end.", 5,
+     1, "Currency overflow", ""},
     {"AHugeStringOfChars", "var s: String; begin s := StringOfChar('a', 2000000000); end.", 6, 1,
      "Out of memory", ""},
     {"AHugeStringLength", "var s: String; begin SetLength(s, 2000000000); end.", 6, 1,

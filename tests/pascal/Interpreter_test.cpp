@@ -191,6 +191,46 @@ const TProgramCase kConversions[] = {
      "var v: Variant; i: Integer; begin v := '41'; i := v + 1; Write(IntToStr(i)); end.", "42"},
 };
 
+// Currency is a 64-bit count of ten-thousandths: exact in sums, rounded on assignment.
+const TProgramCase kCurrency[] = {
+    {"SumsOfCentsAreExact",
+     "var c: Currency; d: Double; i: Integer; begin c := 0; d := 0; for i := 1 to 100000 do "
+     "begin c := c + 0.01; d := d + 0.01; end; Write(FloatToStr(c)); if d <> 1000 then "
+     "Write(' double drifts'); end.",
+     "1000 double drifts"},
+    {"AssignmentRoundsToFourDecimals",
+     "var c: Currency; begin c := 1.23456789; Write(FloatToStr(c)); c := -0.00006; "
+     "Write(' ' + FloatToStr(c)); c := 2.5 / 3; Write(' ' + FloatToStr(c)); end.",
+     "1.2346 -0.0001 0.8333"},
+    {"DecimalSumsCompareExactly",
+     "var a, b, c: Currency; begin a := 0.1; b := 0.2; c := 0.3; if a + b = c then Write('a'); "
+     "if a + b = 0.3 then Write('b'); if (a * 3 = c) and (c - a = b) then Write('c'); "
+     "if c > a then Write('d'); end.",
+     "abcd"},
+    {"ProductsRoundAndQuotientsAreDouble",
+     "var a, b: Currency; begin a := 1.5; b := 0.3333; Write(FloatToStr(a * b) + ' '); "
+     "a := 10; Write(FloatToStr(a / 4) + ' ' + FloatToStr(a / 3) + ' '); b := a / 3; "
+     "Write(FloatToStr(b) + ' ' + FloatToStr(a * 2 - 1)); end.",
+     "0.5 2.5 3.33333333333333 3.3333 19"},
+    {"NegationAbsMaxMinAndSqr",
+     "var a, b: Currency; begin a := -1.25; b := 2; Write(FloatToStr(-a) + ' ' + "
+     "FloatToStr(Abs(a)) + ' ' + FloatToStr(Max(a, b)) + ' ' + FloatToStr(Min(a, 1)) + ' ' + "
+     "FloatToStr(Sqr(a)) + ' ' + IntToStr(Round(a)) + ' ' + IntToStr(Trunc(a))); end.",
+     "1.25 1.25 2 -1.25 1.5625 -1 -1"},
+    {"VariantKeepsCurrencyExact",
+     "var c: Currency; v: Variant; begin c := 0.1; v := c; v := v + c; Write(VarToStr(v)); "
+     "v := '2.34567'; c := v; Write(' ' + FloatToStr(c)); c := Currency(7); "
+     "Write(Format(' %.2f %.5f', [c, c / 8])); end.",
+     "0.2 2.3457 7.00 0.87500"},
+    {"RecordFieldsArraysAndParameters",
+     "type TLine = record Price: Currency; end; TLines = array of TLine;\n"
+     "function Total(a: TLines): Currency; "
+     "var i: Integer; begin Result := 0; for i := 0 to High(a) do Result := Result + a[i].Price; "
+     "end; var a: TLines; i: Integer; begin SetLength(a, 3); for i := 0 to 2 do "
+     "a[i].Price := 0.1; Write(FloatToStr(Total(a))); if Total(a) = 0.3 then Write('='); end.",
+     "0.3="},
+};
+
 void RunTable(const TProgramCase* begin, const TProgramCase* end) {
   const TFormatSettingsGuard keep;
   for (const TProgramCase* c = begin; c != end; ++c) {
@@ -249,6 +289,10 @@ TEST(Interpreter, RunsEveryStatement) { RunTable(std::begin(kStatements), std::e
 
 TEST(Interpreter, EvaluatesEveryOperator) {
   RunTable(std::begin(kOperators), std::end(kOperators));
+}
+
+TEST(Interpreter, KeepsCurrencyAsExactTenThousandths) {
+  RunTable(std::begin(kCurrency), std::end(kCurrency));
 }
 
 TEST(Interpreter, ConvertsImplicitlyAsPascalScriptDoes) {

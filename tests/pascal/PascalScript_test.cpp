@@ -217,6 +217,25 @@ TEST(PascalScript, ConstantsAndEnumsReachTheScript) {
   EXPECT_TRUE(got["eq"].AsBoolean());
 }
 
+TEST(PascalScript, CurrencyCrossesAsTheVariantCurrencyKind) {
+  TPascalScript engine;
+  std::map<std::string, Variant> got;
+  engine.AddConstant("PRICE", Variant::FromCurrency(12345));  // 1.2345
+  engine.AddRoutine("procedure Put(Name: String; V: Variant)",
+                    [&](TScriptCall& c) { got[c.Arg(0).AsString()] = c.Arg(1); });
+  engine.AddRoutine("procedure Take(C: Currency)", [&](TScriptCall& c) { got["arg"] = c.Arg(0); });
+  engine.AddRoutine("function Rate: Currency", [](TScriptCall& c) { c.SetResult(0.123456); });
+  ASSERT_TRUE(engine.Compile(
+      "var c: Currency; begin c := PRICE * 2; Put('const', c); Take(0.1 + 0.2); c := Rate; "
+      "Put('result', c); end."));
+  ASSERT_TRUE(engine.Execute()) << engine.LastError().Text;
+  EXPECT_EQ(got["const"].VarType(), varCurrency);
+  EXPECT_EQ(got["const"].RawInt(), 24690);
+  EXPECT_EQ(got["arg"].VarType(), varCurrency);
+  EXPECT_EQ(got["arg"].RawInt(), 3000);
+  EXPECT_EQ(got["result"].RawInt(), 1235);
+}
+
 TEST(PascalScript, EnumResultOutOfRangeIsARangeError) {
   TPascalScript engine;
   engine.AddType("TE", "(eA, eB)");

@@ -114,6 +114,12 @@ TEST(ReportDataModuleEx, RaisesDefinitionErrors) {
   }
 }
 
+// The module on the test database and its transaction.
+void Attach(TReportDataModuleEx& module, reporttest::TReportDatabase& rdb) {
+  module.SetDataBase(rdb.db.db.get());
+  module.SetTransaction(rdb.transaction.get());
+}
+
 // Names and labels of a query's rows, "code:label" joined by commas.
 std::string Rows(TDataSet& dataSet) {
   std::string rows;
@@ -158,8 +164,7 @@ TEST(ReportDataModuleEx, BuildsAConversionScriptTwiceOnTheSourceDatabase) {
   pgtest::RunSQL(*rdb.admin, "create table rep_log (what varchar(10))");
   {
     TReportDataModuleEx module;
-    module.SetDataBase(rdb.db.db.get());
-    module.SetTransaction(rdb.transaction.get());
+    Attach(module, rdb);
     module.AppParams().CreateParam(ftInteger, "LIMIT", ptInput).SetAsInteger(0);
     module.DataSets().SetText(kScript);
     for (int build = 1; build <= 2; ++build) {
@@ -200,8 +205,7 @@ TEST(ReportDataModuleEx, KeepsNamedDatasetsOpenAndCompleteAroundAnUnnamedOne) {
     SCOPED_TRACE(unidirectional ? "unidirectional" : "cached");
     TReportDataModuleEx module;
     module.Unidirectional = unidirectional;
-    module.SetDataBase(rdb.db.db.get());
-    module.SetTransaction(rdb.transaction.get());
+    Attach(module, rdb);
     module.DataSets().SetText(
         "<DATASET><NAME>BEFORE</NAME><SQL>select code, label from rep_keep_src order by code</SQL>"
         "</DATASET>"
@@ -247,8 +251,7 @@ TEST(ReportDataModuleEx, ReportModeOpensStoresCompaniesAndApplicationParameters)
   std::vector<std::string> events;
   {
     TReportDataModuleEx module;
-    module.SetDataBase(rdb.db.db.get());
-    module.SetTransaction(rdb.transaction.get());
+    Attach(module, rdb);
     module.AppParams().CreateParam(ftInteger, "USER_ID", ptInput).SetAsInteger(7);
     module.AppParams().CreateParam(ftString, "NAME", ptInput).SetAsString("Ana");
     module.OnBeforeExecuteQuery = [&](TReportDataModuleEx&, TZULDACQuery& q) {
@@ -289,8 +292,7 @@ TEST(ReportDataModuleEx, AppendsTheQueryToAnOpeningError) {
   IMP_REQUIRE_PG(pg);
   reporttest::TReportDatabase rdb(pg);
   TReportDataModuleEx module;
-  module.SetDataBase(rdb.db.db.get());
-  module.SetTransaction(rdb.transaction.get());
+  Attach(module, rdb);
   module.DataSets().SetText(
       "<DATASET><NAME>BAD</NAME><SQL>select * from rep_missing</SQL></DATASET>");
   try {
@@ -304,6 +306,57 @@ TEST(ReportDataModuleEx, AppendsTheQueryToAnOpeningError) {
   rdb.transaction->Rollback();
 }
 
+// The ordering option orders the rows of the last dataset: a quoted name is no clause and a
+// row limit after the ordering stays.
+TEST(ReportDataModuleEx, OrdersTheLastDatasetKeepingQuotedNamesAndRowLimits) {
+  IMP_REQUIRE_PG(pg);
+  reporttest::TReportDatabase rdb(pg);
+  pgtest::RunSQL(*rdb.admin, "drop table if exists rep_order");
+  pgtest::RunSQL(*rdb.admin, "create table rep_order (code integer, \"order\" varchar(10))");
+  pgtest::RunSQL(*rdb.admin, "insert into rep_order values (1, 'c1'), (2, 'c2'), (3, 'c3')");
+  const struct {
+    const char* name;
+    const char* sql;
+    const char* rows;
+  } cases[] = {
+      {"quoted name", "select code, \"order\" as label from rep_order", "3:c3,2:c2,1:c1"},
+      {"row limit", "select code, \"order\" as label from rep_order order by code limit 2",
+       "3:c3,2:c2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TReportDataModuleEx module;
+    Attach(module, rdb);
+    module.DataSets().SetText(std::string("<DATASET><NAME>O</NAME><SQL>") + c.sql +
+                              "</SQL></DATASET><ORDERBY>code desc</ORDERBY>");
+    try {
+      ASSERT_TRUE(module.Execute(true));
+      auto* query = dynamic_cast<TZULDACQuery*>(module.FindComponent("QO"));
+      ASSERT_NE(query, nullptr);
+      EXPECT_EQ(Rows(*query), c.rows);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    rdb.transaction->Rollback();
+  }
+}
+
+// A temporary table that a script made is dropped with the build even when filling it failed.
+TEST(ReportDataModuleEx, DropsAScriptsTemporaryTableWhoseFillFailed) {
+  IMP_REQUIRE_PG(pg);
+  reporttest::TReportDatabase rdb(pg);
+  {
+    TReportDataModuleEx module;
+    Attach(module, rdb);
+    module.DataSets().SetText(
+        "<SCRIPT>CreateTempTable('T', 'CODE VARCHAR(2)', '1,toolong')</SCRIPT>"
+        "<DATASET><NAME>T</NAME><SQL>select code from T</SQL></DATASET>");
+    EXPECT_THROW(module.Execute(true), Exception);
+    EXPECT_EQ(module.NewTableNames().Count(), 1);
+  }
+  EXPECT_EQ(rdb.TmpTables(), "");
+}
+
 TEST(ReportDataModuleEx, TranslatesLabelsAndTheValuesOfTheNamedTextFields) {
   IMP_REQUIRE_PG(pg);
   reporttest::TReportDatabase rdb(pg);
@@ -315,8 +368,7 @@ TEST(ReportDataModuleEx, TranslatesLabelsAndTheValuesOfTheNamedTextFields) {
   // A new thread takes the language of the first dictionary at its first lookup.
   std::thread([&] {
     TReportDataModuleEx module;
-    module.SetDataBase(rdb.db.db.get());
-    module.SetTransaction(rdb.transaction.get());
+    Attach(module, rdb);
     module.DataSets().SetText(
         "<TRANSLATE>Label</TRANSLATE><DATASET><NAME>T</NAME><SQL>select cast('c1' as "
         "varchar(5)) as label, cast('c1' as varchar(5)) as code, 7 as n from "
@@ -339,17 +391,16 @@ TEST(ReportDataModuleEx, RaisesTheCompilerMessagesOfADatasetScript) {
   IMP_REQUIRE_PG(pg);
   reporttest::TReportDatabase rdb(pg);
   TReportDataModuleEx module;
-  module.SetDataBase(rdb.db.db.get());
-  module.SetTransaction(rdb.transaction.get());
+  Attach(module, rdb);
   module.DataSets().SetText(
       "<DATASET><NAME>S</NAME><SQL><SCRIPT>Write(Foo);</SCRIPT></SQL></DATASET>");
   try {
     module.Execute(true);
     FAIL() << "no exception";
   } catch (const Exception& e) {
-    // Positions count in the wrapped block "program Script; begin ...; end.".
+    // Positions count in the block as written, not in its wrapped form.
     EXPECT_STREQ(e.what(),
-                 "Compiler errors (Script): 1\r[Error] (1:29): Unknown identifier 'Foo'\n\r"
+                 "Compiler errors (Script): 1\r[Error] (1:7): Unknown identifier 'Foo'\n\r"
                  "\n\r\n\r\n\r\n\rWrite(Foo);");
   }
   rdb.transaction->Rollback();

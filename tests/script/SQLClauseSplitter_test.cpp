@@ -37,6 +37,11 @@ TEST(SQLClauseSplitter, IndexesClausesOutsideBracketsAndQuotes) {
        "select sortorder, t.order from t order\tby a", "SELECT 1-26, FROM 27-45"},
       {"positions count code points", "select 'Olá' as x from t order by x",
        "SELECT 1-18, FROM 19-25, ORDER 26-37"},
+      {"comments hide keywords and quotes",
+       "select a from t -- order by a, isn't\r\nwhere b = 1 /* group by */ order by a",
+       "SELECT 1-9, FROM 10-38, WHERE 39-65, ORDER 66-77"},
+      {"square brackets hide keywords", "select [from ], [order] from t",
+       "SELECT 1-24, FROM 25-32"},
       {"no SELECT", "update t set a = 1 where b = 2", ""},
   };
   for (const Case& c : cases) {
@@ -75,6 +80,14 @@ TEST(SQLClauseSplitter, ReplacesInsertsAndRemovesClauses) {
        "select sortorder from t \r\n"},
       {"unknown keyword", "select a from t", "limit 5", "select a from t\r\n"},
       {"code points", "select 'Olá' from t order by a", "order", "select 'Olá' from t \r\n"},
+      {"a WHERE after a commented ORDER stays",
+       "select a from t\r\n-- order by a is slow\r\nwhere b = 1", "order",
+       "select a from t\r\n-- order by a is slow\r\nwhere b = 1\r\n"},
+      {"a block comment stays closed", "select a from t /* order by x */ where b = 1 order by a",
+       "order", "select a from t /* order by x */ where b = 1 \r\n"},
+      {"line ends in literals, quoted names and block comments stay",
+       "select 'a\n\nb' as \"x\r\n\r\ny\", /*\r\n\r\n*/ 1\n\nfrom t\norder by 1", "order",
+       "select 'a\n\nb' as \"x\r\n\r\ny\", /*\r\n\r\n*/ 1\r\nfrom t\r\n"},
       {"blank lines go, LF and CR line ends become CR LF",
        "select a\r\n\r\n\r\nfrom t\n\nwhere b = 1\rorder by a\r\n\r\n", "order",
        "select a\r\nfrom t\r\nwhere b = 1\r\n"},
@@ -85,6 +98,38 @@ TEST(SQLClauseSplitter, ReplacesInsertsAndRemovesClauses) {
     splitter.SplitSQLClauses(c.sql);
     splitter.ReplaceSQLClause(c.clause);
     EXPECT_EQ(splitter.SQLClausesText(), c.expected);
+  }
+}
+
+TEST(SQLClauseSplitter, TellsWhetherTheOrderingChoosesTheRows) {
+  struct Case {
+    const char* name;
+    std::string sql;
+    bool chooses;
+  };
+  const Case cases[] = {
+      {"ordering alone", "select a from t where b = 1 order by a", false},
+      {"no ordering", "select a from t limit 1", false},
+      {"limit", "select a from t order by a desc limit 1", true},
+      {"rows on its own line", "select a from t order by a\r\nrows 5", true},
+      {"offset and fetch", "select a from t order by a offset 5 rows fetch next 1 rows only", true},
+      {"limit after another clause", "select a from t order by a for update limit 1", true},
+      {"top", "select top 1 a from t order by a desc", true},
+      {"distinct top", "select distinct top(1) a from t order by a desc", true},
+      {"first and skip", "select first 1 skip 2 a from t order by a", true},
+      {"distinct on", "select distinct on (b) a, b from t order by b, a desc", true},
+      {"plain distinct", "select distinct a from t order by a", false},
+      {"names that only begin like the words", "select top_n, limits from t order by limits",
+       false},
+      {"limit in a subquery",
+       "select a from t where a in (select a from u order by a limit 1) order by a", false},
+      {"limit in a comment or a literal", "select 'limit 1' from t order by a -- limit 1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSQLClauseSplitter splitter;
+    splitter.SplitSQLClauses(c.sql);
+    EXPECT_EQ(splitter.OrderChoosesRows(), c.chooses);
   }
 }
 

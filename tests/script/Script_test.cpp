@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "common/RecordingMessageUi.h"
 #include "dac/DACComponents.h"
 #include "rtl/Exception.h"
@@ -17,6 +19,16 @@ struct TRunCase {
   std::uint16_t resultCode;
   const char* resultString;
 };
+
+// Runs each case's block on host and checks its result code and text.
+void ExpectOutcomes(TScript& host, std::span<const TRunCase> cases, TDACParams* params) {
+  for (const TRunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TScriptResult r = host.ExecuteScript(c.code, params);
+    EXPECT_EQ(r.ResultCode, c.resultCode) << r.ResultString;
+    EXPECT_EQ(r.ResultString, c.resultString);
+  }
+}
 
 TEST(Script, RunsBlocksAndReportsTheirOutcome) {
   const TRunCase cases[] = {
@@ -37,12 +49,7 @@ TEST(Script, RunsBlocksAndReportsTheirOutcome) {
        "Error in Script Line 1\n\rstop"},
   };
   TScript host;
-  for (const TRunCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TScriptResult r = host.ExecuteScript(c.code, nullptr);
-    EXPECT_EQ(r.ResultCode, c.resultCode);
-    EXPECT_EQ(r.ResultString, c.resultString);
-  }
+  ExpectOutcomes(host, cases, nullptr);
 }
 
 TEST(Script, CountsCompilerMessagesDownFrom65536) {
@@ -66,6 +73,27 @@ TEST(Script, ReportsTwoSyntaxErrorsAsCode65534) {
   const TScriptResult bare = host.ExecuteScript("program", nullptr);
   EXPECT_EQ(bare.ResultCode, 65535);
   EXPECT_TRUE(bare.ResultString.starts_with("Compiler errors (Script): 1\r"));
+}
+
+TEST(Script, ReportsCompilerPositionsInTheAuthorsText) {
+  const TRunCase cases[] = {
+      {"first line of a wrapped block", "Write(Foo);", 65535,
+       "Compiler errors (Script): 1\r[Error] (1:7): Unknown identifier 'Foo'\n\r"},
+      {"later line of a wrapped block", "Write('a');\n  Foo;", 65535,
+       "Compiler errors (Script): 1\r[Error] (2:3): Unknown identifier 'Foo'\n\r"},
+      {"error where the author's text ends", "x :=", 65535,
+       "Compiler errors (Script): 1\r[Error] (1:5): Expression expected but ';' found\n\r"},
+      {"error inside the appended end", "Write('a'); end", 65535,
+       "Compiler errors (Script): 1\r[Error] (1:16): '.' expected but ';' found\n\r"},
+      {"errors past the author's text", "repeat Write('a')", 65533,
+       "Compiler errors (Script): 3\r[Error] (1:18): ';' expected but 'end' found\n\r"
+       "[Error] (1:18): Statement expected but '.' found\n\r"
+       "[Error] (1:18): 'until' expected but end of file found\n\r"},
+      {"program that is not wrapped", "program P; begin Foo; end.", 65535,
+       "Compiler errors (P): 1\r[Error] (1:18): Unknown identifier 'Foo'\n\r"},
+  };
+  TScript host;
+  ExpectOutcomes(host, cases, nullptr);
 }
 
 TEST(Script, ReadsAndWritesTheRunsParameters) {
@@ -93,14 +121,13 @@ TEST(Script, ReadsAndWritesTheRunsParameters) {
        "end.",
        0, "NAME=Ann!?"},
       {"set new and existing", "SetParamValue('NEW', 5); SetParamValue('NAME', 'Bo')", 0, ""},
+      {"currency sum set and read back",
+       "program P; var c: Currency; i: Integer; begin for i := 1 to 100000 do c := c + 0.01; "
+       "SetParamValue('TOTAL', c); write(GetParamValue('TOTAL')); end.",
+       0, "1000"},
   };
   TScript host;
-  for (const TRunCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TScriptResult r = host.ExecuteScript(c.code, &params);
-    EXPECT_EQ(r.ResultCode, c.resultCode) << r.ResultString;
-    EXPECT_EQ(r.ResultString, c.resultString);
-  }
+  ExpectOutcomes(host, cases, &params);
   ASSERT_NE(params.FindParam("NEW"), nullptr);
   EXPECT_EQ(params.ParamByName("NEW").ParamType, ptInputOutput);
   EXPECT_EQ(params.ParamByName("NEW").AsString(), "5");

@@ -153,6 +153,10 @@ TEST(UDBCommon, SetsOrReplacesTheOrderByClause) {
       {"replaced", "select a from t order by a", "select a from t order by b desc \r\n"},
       {"only that clause", "select a from t\norder by a, c\nunion select 1",
        "select a from t\r\norder by b desc union select 1\r\n"},
+      {"a quoted name is no clause", "select \"order\", name from t",
+       "select \"order\", name from t\r\n order by b desc\r\n"},
+      {"the row limit stays", "select a from t\norder by a\nlimit 10",
+       "select a from t\r\norder by b desc limit 10\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

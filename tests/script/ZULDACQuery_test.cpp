@@ -97,6 +97,110 @@ TEST(ZULDACQuery, MakesFillsAndDropsTemporaryTables) {
   EXPECT_EQ(rdb.TmpTables(), "");
 }
 
+// The rows in zq_rows, inserted in this order: a row limit or DISTINCT ON picks different rows
+// when the ordering is lost.
+void MakeRows(TReportDatabase& rdb) {
+  pgtest::RunSQL(*rdb.admin, "drop table if exists zq_rows");
+  pgtest::RunSQL(*rdb.admin, "create table zq_rows (a integer, b varchar(8))");
+  pgtest::RunSQL(*rdb.admin,
+                 "insert into zq_rows values (2, 'T'), (1, 'b'), (3, 'b'), (4, 'c'), "
+                 "(5, E'l1\\r\\n\\r\\nl2')");
+}
+
+// A <NAME> table holds the rows its query returns: clause words in comments, quoted text and
+// names are no clauses, and the ordering stays where it chooses the rows.
+TEST(ZULDACQuery, FillsTemporaryTablesWithTheRowsTheirQueryReturns) {
+  IMP_REQUIRE_PG(pg);
+  TReportDatabase rdb(pg);
+  MakeRows(rdb);
+  struct TCase {
+    const char* name;
+    std::string sql;
+    const char* expected;
+  } const cases[] = {
+      {"ORDER in a line comment", "select a from zq_rows\r\n-- order by a is slow\r\nwhere b = 'b'",
+       "1,3"},
+      {"ORDER in a block comment", "select a from zq_rows /* order by a */ where b = 'b'", "1,3"},
+      {"quote in a comment", "select a from zq_rows -- isn't sorted\r\nwhere b = 'b' order by a",
+       "1,3"},
+      {"blank line inside a literal", "select a from zq_rows where b = 'l1\r\n\r\nl2' order by a",
+       "5"},
+      {"limit", "select a from zq_rows order by a desc limit 1", "5"},
+      {"limit on a line of its own", "select a from zq_rows order by a desc\r\nlimit 2", "4,5"},
+      {"offset and fetch", "select a from zq_rows order by a offset 1 rows fetch next 2 rows only",
+       "2,3"},
+      {"limit after FOR UPDATE", "select a from zq_rows order by a desc for update limit 1", "5"},
+      {"distinct on", "select distinct on (b) a from zq_rows order by b, a desc", "2,3,4,5"},
+      {"ordering alone goes", "select a from zq_rows where a < 3 order by a", "1,2"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto query = MakeQuery(rdb, "<SQL><NAME>T</NAME>" + c.sql +
+                                    "</SQL><SQL>select coalesce(string_agg(cast(a as varchar), "
+                                    "',' order by a), '') as v from T</SQL>");
+    try {
+      query->Open();
+      EXPECT_EQ(Column(*query, "v"), c.expected);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      rdb.transaction->Rollback();
+    }
+  }
+}
+
+// The temporary table's name is replaced in SQL code only; script blocks write SQL, so their
+// text is code too.
+TEST(ZULDACQuery, ReplacesTheTemporaryNameInCodeOnly) {
+  IMP_REQUIRE_PG(pg);
+  TReportDatabase rdb(pg);
+  MakeRows(rdb);
+  auto query = MakeQuery(
+      rdb,
+      "<SQL><NAME>T</NAME>select a, b from zq_rows</SQL>"
+      "<SQL>select /* from T */ string_agg(cast(a as varchar), ',' order by a) as v, 'T' as lit, "
+      "'it''s T' as s, count(*) as \"T\" -- T's rows\r\n"
+      "from T where b = 'T' or T.a in (<SCRIPT>write('select a from T where a > 3')</SCRIPT>)"
+      "</SQL>");
+  query->Open();
+  EXPECT_EQ(Column(*query, "v"), "2,4,5");
+  EXPECT_EQ(Column(*query, "lit"), "T");
+  EXPECT_EQ(Column(*query, "s"), "it's T");
+  EXPECT_EQ(Column(*query, "T"), "3");
+}
+
+// A table is recorded as soon as it exists, so closing the query drops it whatever failed
+// while it was filled.
+TEST(ZULDACQuery, DropsTemporaryTablesWhoseFillFailed) {
+  IMP_REQUIRE_PG(pg);
+  TReportDatabase rdb(pg);
+  MakeRows(rdb);
+  struct TCase {
+    const char* name;
+    const char* sql;
+    const char* error;
+  } const cases[] = {
+      {"<NAME> section", "<SQL><NAME>T</NAME>select 10/(a-2) as v from zq_rows</SQL>",
+       "division by zero"},
+      {"CreateTempTable",
+       "<SQL><SCRIPT>write('select * from ' + CreateTempTable('T', 'CODE VARCHAR(2)', "
+       "'1,toolong'))</SCRIPT></SQL>",
+       "value too long"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto query = MakeQuery(rdb, c.sql);
+    try {
+      query->Open();
+      ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(query->TemporaryTableNames().Count(), 1);
+    query->Close();
+    EXPECT_EQ(rdb.TmpTables(), "");
+  }
+}
+
 TEST(ZULDACQuery, ReportsTheFailingSection) {
   IMP_REQUIRE_PG(pg);
   TReportDatabase rdb(pg);
