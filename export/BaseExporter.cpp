@@ -34,6 +34,11 @@ bool HasFieldSpec(std::string_view text) {
   return false;
 }
 
+// The characters that shape the FILENAME list: its delimiter, its quote and blanks.
+bool IsNameListMark(char c) { return c == ';' || c == '"' || static_cast<unsigned char>(c) <= ' '; }
+// Stands for a hidden mark: a byte no UTF-8 text holds and the list reads as a letter.
+constexpr char kHiddenMark = '\xFF';
+
 // The first character of an option's text; the format settings hold single bytes, so a
 // character outside ASCII leaves the setting as it was.
 char FirstChar(std::string_view text, char current) {
@@ -67,8 +72,9 @@ TSectionPos TBaseExporter::ReadConfiguration() {
   if (TagExists(section, "OUTPUTDIR")) FOutputDir = ReadTag(section, "OUTPUTDIR");
   FHttp = TagExists(section, "HTTP") && ReadTag(section, "HTTP") == "TRUE";
   FNamesFromData = HasFieldSpec(name_template);
-  FFileNames.SetDelimiter(';');
-  FFileNames.SetDelimitedText(ExpandFileNameTemplate(name_template));
+  std::vector<std::pair<std::size_t, std::size_t>> value_ranges;
+  const std::string names = ExpandFileNameTemplate(name_template, &value_ranges);
+  SetFileNames(names, value_ranges);
   FFileByDataset = TagExists(section, "SEPARATE_BY_DATASET") &&
                    AsciiLower(Trim(ReadTag(section, "SEPARATE_BY_DATASET"))) == "true";
 
@@ -148,7 +154,8 @@ void TBaseExporter::WriteGeneratorValue(std::string_view key, int value) const {
   formatter.WriteGeneratorValue(key, value);
 }
 
-std::string TBaseExporter::ExpandFileNameTemplate(std::string_view text) const {
+std::string TBaseExporter::ExpandFileNameTemplate(
+    std::string_view text, std::vector<std::pair<std::size_t, std::size_t>>* value_ranges) const {
   TConstArray row;
   if (FGroupDataSet != nullptr) {
     InitConstArray(*FGroupDataSet, row);
@@ -158,7 +165,42 @@ std::string TBaseExporter::ExpandFileNameTemplate(std::string_view text) const {
   TFieldSpecFormatter formatter;
   formatter.StringDelimiter = StringDelimiter;
   formatter.ScriptName = FScriptName;
-  return formatter.ExpandTemplate(text, row, FGroupDataSet);
+  return formatter.ExpandTemplate(text, row, FGroupDataSet, value_ranges);
+}
+
+void TBaseExporter::SetFileNames(
+    const std::string& text, const std::vector<std::pair<std::size_t, std::size_t>>& value_ranges) {
+  FFileNames.SetDelimiter(';');
+  FFileNames.SetDelimitedText(text);
+  // The list read once more with the marks the values hold hidden, then put back: the
+  // names as written. Where the two readings differ, a value split or changed a name.
+  std::string masked = text;
+  std::string hidden;
+  for (const auto& [from, to] : value_ranges) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (!IsNameListMark(masked[i])) continue;
+      hidden += masked[i];
+      masked[i] = kHiddenMark;
+    }
+  }
+  if (hidden.empty()) return;
+  TStringList written;
+  written.SetDelimiter(';');
+  written.SetDelimitedText(masked);
+  std::size_t next = 0;
+  for (int i = 0; i < written.Count(); ++i) {
+    std::string name = written[i];
+    for (char& c : name)
+      if (c == kHiddenMark && next < hidden.size()) c = hidden[next++];
+    const bool last = i + 1 == written.Count();
+    if (i < FFileNames.Count() && FFileNames[i] == name &&
+        (!last || written.Count() == FFileNames.Count()))
+      continue;
+    throw EFCreateError("Cannot create file \"" + name +
+                        "\". The FILENAME list splits the name at a blank, \";\" or double "
+                        "quote of the data (a name between double quotes may hold blanks and "
+                        "\";\")");
+  }
 }
 
 std::string TBaseExporter::GetOutputFileName(std::string_view name) const {
@@ -190,7 +232,14 @@ std::string TBaseExporter::GetOutputFileName(std::string_view name) const {
 void TBaseExporter::SaveLinesToFile(const TStringList& lines, std::string_view file_name,
                                     int count) const {
   if (count == 0) return;
-  imp::SaveLinesToFile(lines, file_name, UnixFormat);
+  imp::SaveLinesToFile(lines, file_name, UnixFormat, RecordMarks());
+}
+
+std::u16string TBaseExporter::RecordMarks() const {
+  std::u16string marks;
+  for (const char16_t mark : {Separator, StringDelimiter})
+    if (mark != 0) marks += mark;
+  return marks;
 }
 
 void TBaseExporter::UploadLines(const TStringList& lines, std::string_view name,

@@ -4,6 +4,8 @@
 // report module and writes or uploads text lines. One writer serves one group-query row.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/TagSections.h"
 #include "export/FieldSpec.h"
@@ -86,8 +88,11 @@ class TBaseExporter {
   // The counters of the counter specs, in the settings-file section ScriptName.
   [[nodiscard]] int ReadGeneratorValue(std::string_view key) const;
   void WriteGeneratorValue(std::string_view key, int value) const;
-  // A FILENAME template expanded against the group row, rendered as fixed width.
-  [[nodiscard]] std::string ExpandFileNameTemplate(std::string_view text) const;
+  // A FILENAME template expanded against the group row, rendered as fixed width;
+  // value_ranges, when given, receives the byte ranges that field specs gave.
+  [[nodiscard]] std::string ExpandFileNameTemplate(
+      std::string_view text,
+      std::vector<std::pair<std::size_t, std::size_t>>* value_ranges = nullptr) const;
   // The output path of a dataset (name: its component name) with FileByDataSet, else of the
   // single output; "" when the name list has no file for it. When the names come from
   // field values, a path outside the export directory raises EFCreateError.
@@ -100,6 +105,8 @@ class TBaseExporter {
   void UploadLines(const TStringList& lines, std::string_view name, THttpLineRange& range) const;
   // Whether output files are LF lines in the code page (FILEFORMAT "unix").
   bool UnixFormatOutput() const { return UnixFormat; }
+  // The separator and string delimiter that shape the records, those that are set.
+  [[nodiscard]] std::u16string RecordMarks() const;
 
  protected:
   TSectionPos conf;
@@ -120,6 +127,10 @@ class TBaseExporter {
   THttpUploadSettings FHttpSettings;
   // The FILENAME template holds specs, so its names carry field values.
   bool FNamesFromData = false;
+  // Fills the name list from an expanded FILENAME template. EFCreateError when a blank,
+  // ";" or double quote that the specs gave would split or change a name.
+  void SetFileNames(const std::string& text,
+                    const std::vector<std::pair<std::size_t, std::size_t>>& value_ranges);
   // The formatter of compiled line templates, kept so its scratch text outlives a row.
   mutable TFieldSpecFormatter FRowFormatter;
 };

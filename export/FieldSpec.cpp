@@ -37,11 +37,43 @@ void BlankControls(std::string& text, std::size_t from = 0) {
     if (IsControl(text[i])) text[i] = ' ';
 }
 
-// An unquoted separated value loses its separators to blanks: a field stays one field.
+// An unquoted separated text loses its separators to blanks: a field stays one field.
 void BlankSeparators(std::string& text, char16_t separator) {
   const std::string mark = utf8::Encode(separator);
   for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
     text.replace(at, mark.size(), " ");
+}
+
+// Every delimiter inside a quoted text is doubled.
+std::string DoubleDelimiters(std::string_view text, char16_t delimiter) {
+  const std::string mark = utf8::Encode(delimiter);
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = 0; (at = text.find(mark, from)) != std::string_view::npos;
+       from = at + mark.size()) {
+    out.append(text, from, at + mark.size() - from);
+    out += mark;
+  }
+  out.append(text, from);
+  return out;
+}
+
+// The field whose value a resolved spec formats: the one named, else the one at its index.
+const TField* SpecField(const std::string& spec, const TField* named, const TDataSet* data_set) {
+  if (named != nullptr || data_set == nullptr) return named;
+  const std::size_t colon = spec.find(':');
+  if (colon == std::string::npos) return nullptr;
+  const int index = StrToIntDef(std::string_view(spec).substr(1, colon - 1), -1);
+  if (index < 0 || index >= data_set->FieldCount()) return nullptr;
+  return data_set->Fields()[static_cast<std::size_t>(index)];
+}
+
+// A spec's failure as users see it: the spec, the field it named, then the failure.
+Exception ConversionError(const std::string& spec, const TField* named, const std::exception& e) {
+  const std::string head = named != nullptr ? "Error converting \"" + spec + "\" on field \"" +
+                                                  named->FieldName() + "\"!"
+                                            : "Error converting \"" + spec + "\"!";
+  return Exception(head + "\n\r" + e.what());
 }
 
 bool IsDateLetter(char c) { return c == 'K' || c == 'T' || c == 'k' || c == 't'; }
@@ -169,8 +201,9 @@ bool AppendPlainText(const TCompiledTemplate::TPiece& piece, const TConstArray& 
 
 }  // namespace
 
-std::string TFieldSpecFormatter::ExpandTemplate(std::string_view text, const TConstArray& values,
-                                                const TDataSet* data_set) const {
+std::string TFieldSpecFormatter::ExpandTemplate(
+    std::string_view text, const TConstArray& values, const TDataSet* data_set,
+    std::vector<std::pair<std::size_t, std::size_t>>* spec_ranges) const {
   std::string result;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -182,7 +215,9 @@ std::string TFieldSpecFormatter::ExpandTemplate(std::string_view text, const TCo
     } else {
       const std::size_t close = text.find(']', i + 1);
       if (close == std::string_view::npos) break;
+      const std::size_t from = result.size();
       result += FormatFieldSpec(text.substr(i + 1, close - i - 1), values, data_set);
+      if (spec_ranges != nullptr) spec_ranges->emplace_back(from, result.size());
       i = close + 1;
     }
   }
@@ -255,10 +290,15 @@ void TFieldSpecFormatter::Expand(const TCompiledTemplate& compiled, const TConst
         BlankControls(text_);
         out += text_;
       } else {
-        out += ValueText(letter, text_);
+        try {
+          out += ValueText(letter, text_, {piece.Text, piece.Named, compiled.DataSet});
+        } catch (const std::exception& e) {
+          throw ConversionError(piece.Text, piece.Named, e);
+        }
       }
     } else {
-      out += ResolvedSpec(piece.Text, piece.Named, piece.Format, values);
+      out += ResolvedSpec(piece.Text, {piece.Text, piece.Named, compiled.DataSet}, piece.Format,
+                          values);
     }
   }
 }
@@ -277,23 +317,21 @@ std::string TFieldSpecFormatter::FormatFieldSpec(std::string_view spec_text,
   }
   const std::string format =
       IsDateLetter(spec.front()) ? std::string() : "%" + spec.substr(1) + spec.front();
-  return ResolvedSpec(spec, named, format, values);
+  return ResolvedSpec(spec, {spec, named, data_set}, format, values);
 }
 
 // A spec whose field name is resolved: a date spec, or a value spec with its format.
-std::string TFieldSpecFormatter::ResolvedSpec(const std::string& spec, const TField* named,
+std::string TFieldSpecFormatter::ResolvedSpec(const std::string& spec, const TSpecOrigin& origin,
                                               const std::string& format,
                                               const TConstArray& values) const {
   try {
-    if (IsDateLetter(spec.front())) return DateSpec(spec, values);
+    if (IsDateLetter(spec.front())) return DateSpec(spec, values, origin);
     if (spec.find(':') == std::string::npos) throw Exception("Index not defined for " + spec);
     return ValueText(spec.front(),
-                     Format(format, std::span<const Variant>(values.data(), values.size())));
+                     Format(format, std::span<const Variant>(values.data(), values.size())),
+                     origin);
   } catch (const std::exception& e) {
-    const std::string head = named != nullptr ? "Error converting \"" + spec + "\" on field \"" +
-                                                    named->FieldName() + "\"!"
-                                              : "Error converting \"" + spec + "\"!";
-    throw Exception(head + "\n\r" + e.what());
+    throw ConversionError(spec, origin.Named, e);
   }
 }
 
@@ -320,7 +358,8 @@ std::string TFieldSpecFormatter::CounterSpec(std::string_view spec) const {
 }
 
 // letter format (now) or letter index ":" format (the row's value; a zero date is empty).
-std::string TFieldSpecFormatter::DateSpec(std::string_view spec, const TConstArray& values) const {
+std::string TFieldSpecFormatter::DateSpec(std::string_view spec, const TConstArray& values,
+                                          const TSpecOrigin& origin) const {
   const std::size_t colon = spec.find(':');
   std::string text;
   if (colon == std::string_view::npos) {
@@ -343,15 +382,16 @@ std::string TFieldSpecFormatter::DateSpec(std::string_view spec, const TConstArr
     return text;
   }
   BlankLineBreaks(text);
-  BlankSeparators(text, Separator);
   std::string result = Trim(text);
+  RefuseSeparator(result, origin);
   utf8::Append(result, Separator);
   return result;
 }
 
 // A value spec's text as its format "%" index ":" rest letter over the whole row gave it,
 // rendered fixed or separated.
-std::string TFieldSpecFormatter::ValueText(char letter, std::string text) const {
+std::string TFieldSpecFormatter::ValueText(char letter, std::string text,
+                                           const TSpecOrigin& origin) const {
   if (!Separated()) {
     BlankControls(text);
     // Upper-case letters pad with zeros; they stand before a sign ("00-42").
@@ -361,24 +401,32 @@ std::string TFieldSpecFormatter::ValueText(char letter, std::string text) const 
   }
   BlankLineBreaks(text);
   std::string result;
-  if (StringDelimiter != 0 && (letter == 'S' || letter == 's')) {
-    if (StringDelimiter == u'"') {
-      std::string doubled;
-      for (const char c : text) {
-        doubled += c;
-        if (c == '"') doubled += '"';
-      }
-      text = std::move(doubled);
-    }
+  const bool is_text = letter == 'S' || letter == 's';
+  if (StringDelimiter != 0 && is_text) {
     utf8::Append(result, StringDelimiter);
-    result += Trim(text);
+    result += Trim(DoubleDelimiters(text, StringDelimiter));
     utf8::Append(result, StringDelimiter);
-  } else {
+  } else if (is_text) {
     BlankSeparators(text, Separator);
     result = Trim(text);
+  } else {
+    result = Trim(text);
+    RefuseSeparator(result, origin);
   }
   utf8::Append(result, Separator);
   return result;
+}
+
+// A number or date is never changed to keep its field whole: one that holds the
+// separator cannot be written unquoted.
+void TFieldSpecFormatter::RefuseSeparator(std::string_view text, const TSpecOrigin& origin) const {
+  const std::string mark = utf8::Encode(Separator);
+  if (text.find(mark) == std::string_view::npos) return;
+  const TField* field = SpecField(origin.Spec, origin.Named, origin.DataSet);
+  const std::string shown = Separator < u' ' ? "#" + std::to_string(Separator) : mark;
+  throw Exception("The value \"" + std::string(text) + "\"" +
+                  (field != nullptr ? " of field \"" + field->FieldName() + "\"" : "") +
+                  " holds the separator \"" + shown + "\"");
 }
 
 }  // namespace imp

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "script/UAppUtils.h"
@@ -40,20 +41,23 @@ class TFieldSpecFormatter {
  public:
   // 0: fixed rendering (values keep their widths, upper-case type letters pad with
   // zeros). Any other character: separated rendering (values trimmed, text values put
-  // between StringDelimiter unless it is 0, every value followed by Separator).
+  // between StringDelimiter unless it is 0, with the delimiter doubled inside, every value
+  // followed by Separator). Unquoted text turns the separator into blanks; a number or
+  // date holding it raises, naming the field.
   char16_t Separator = 0;
   char16_t StringDelimiter = 0;
   // The settings-file section of the counters; empty for the embedded scripts.
   std::string ScriptName;
 
   // Copies the template, "[[" as "[", replacing each "[spec]"; an unclosed spec at the
-  // end is dropped. Raises only what FormatFieldSpec raises.
-  [[nodiscard]] std::string ExpandTemplate(std::string_view text, const TConstArray& values,
-                                           const TDataSet* data_set) const;
+  // end is dropped. Raises only what FormatFieldSpec raises. spec_ranges, when given,
+  // receives the byte ranges [first, second) of the result that specs gave.
+  [[nodiscard]] std::string ExpandTemplate(
+      std::string_view text, const TConstArray& values, const TDataSet* data_set,
+      std::vector<std::pair<std::size_t, std::size_t>>* spec_ranges = nullptr) const;
   // The same expansion in two steps: Compile once, then Expand for each row.
   [[nodiscard]] static TCompiledTemplate Compile(std::string_view text, const TDataSet* data_set);
-  void Expand(const TCompiledTemplate& compiled, const TConstArray& values,
-              std::string& out) const;
+  void Expand(const TCompiledTemplate& compiled, const TConstArray& values, std::string& out) const;
   // The text of one spec (the text between the brackets). data_set, when given, lets a
   // spec name its field instead of giving the index. Every failure is raised as
   // Exception "Error converting \"<spec>\" on field \"<name>\"!" (a field named in the
@@ -68,11 +72,19 @@ class TFieldSpecFormatter {
  private:
   bool Separated() const { return Separator != 0; }
   std::string CounterSpec(std::string_view spec) const;
-  std::string DateSpec(std::string_view spec, const TConstArray& values) const;
-  std::string ValueText(char letter, std::string text) const;
+  // A resolved spec, the field it named and the data set of its index, for messages.
+  struct TSpecOrigin {
+    const std::string& Spec;
+    const TField* Named;
+    const TDataSet* DataSet;
+  };
+  std::string DateSpec(std::string_view spec, const TConstArray& values,
+                       const TSpecOrigin& origin) const;
+  std::string ValueText(char letter, std::string text, const TSpecOrigin& origin) const;
+  void RefuseSeparator(std::string_view text, const TSpecOrigin& origin) const;
   // Scratch text of Expand, kept to reuse its buffer.
   mutable std::string text_;
-  std::string ResolvedSpec(const std::string& spec, const TField* named,
+  std::string ResolvedSpec(const std::string& spec, const TSpecOrigin& origin,
                            const std::string& format, const TConstArray& values) const;
 };
 

@@ -11,9 +11,13 @@
 
 namespace imp {
 
-TLineFileWriter::TLineFileWriter(std::string_view file_name, bool unix_format)
+TLineFileWriter::TLineFileWriter(std::string_view file_name, bool unix_format,
+                                 std::u16string_view marks)
     : file_name_(Trim(file_name).empty() ? std::string() : std::string(file_name)),
-      unix_format_(unix_format) {}
+      unix_format_(unix_format),
+      guarded_("\r\n") {
+  for (const char16_t mark : marks) guarded_ += OutputCharByte(mark);
+}
 
 TLineFileWriter::~TLineFileWriter() = default;
 
@@ -27,7 +31,7 @@ void TLineFileWriter::Add(std::string_view line) {
       AppendUtf8AsAnsi(line, bytes_);
       bytes_ += '\n';
     } else {
-      AppendInOutputCharTable(line, bytes_);
+      AppendInOutputCharTable(line, guarded_, bytes_);
       bytes_ += "\r\n";
     }
     file_->Write(bytes_);
@@ -50,8 +54,9 @@ void TLineFileWriter::Commit() {
   file_.reset();
 }
 
-void SaveLinesToFile(const TStringList& lines, std::string_view file_name, bool unix_format) {
-  TLineFileWriter file(file_name, unix_format);
+void SaveLinesToFile(const TStringList& lines, std::string_view file_name, bool unix_format,
+                     std::u16string_view marks) {
+  TLineFileWriter file(file_name, unix_format, marks);
   for (int i = 0; i < lines.Count(); ++i) file.Add(lines[i]);
   file.Commit();
 }

@@ -17,7 +17,10 @@ class TStringList;
 // it is. Without Commit nothing is written either. Errors as for SaveLinesToFile.
 class TLineFileWriter {
  public:
-  TLineFileWriter(std::string_view file_name, bool unix_format);
+  // marks: the characters that shape the file's records besides CR and LF (separator,
+  // string delimiter). On the CR LF path a character the table lacks never falls back to
+  // their bytes, nor to CR or LF, but to '?'.
+  TLineFileWriter(std::string_view file_name, bool unix_format, std::u16string_view marks = {});
   ~TLineFileWriter();
   TLineFileWriter(const TLineFileWriter&) = delete;
   TLineFileWriter& operator=(const TLineFileWriter&) = delete;
@@ -30,15 +33,18 @@ class TLineFileWriter {
   std::string file_name_;
   bool unix_format_;
   int count_ = 0;
-  std::string bytes_;  // the line being encoded, reused
+  std::string guarded_;  // the bytes of CR, LF and the marks
+  std::string bytes_;    // the line being encoded, reused
   std::unique_ptr<TAtomicFileWriter> file_;
 };
 
 // Writes every line followed by LF in the 8-bit code page (unix_format; characters it
 // lacks become '?'), else followed by CR LF and mapped through the output character
-// table. Nothing happens, and an existing file stays as it is, when there are no lines or
-// file_name is blank. A file that cannot be written raises "Cannot create file \"%s\". %s"
-// as EFCreateError on the CR LF path and as EInOutError on the LF path.
-void SaveLinesToFile(const TStringList& lines, std::string_view file_name, bool unix_format);
+// table, guarding the bytes of line ends and marks as TLineFileWriter does. Nothing
+// happens, and an existing file stays as it is, when there are no lines or file_name is
+// blank. A file that cannot be written raises "Cannot create file \"%s\". %s" as
+// EFCreateError on the CR LF path and as EInOutError on the LF path.
+void SaveLinesToFile(const TStringList& lines, std::string_view file_name, bool unix_format,
+                     std::u16string_view marks = {});
 
 }  // namespace imp

@@ -78,8 +78,8 @@ void ExportTextData(const TBaseExporter& writer) {
   std::unique_ptr<TLineFileWriter> single;
   const auto open_single = [&]() -> TLineFileWriter& {
     if (single == nullptr)
-      single = std::make_unique<TLineFileWriter>(
-          writer.GetOutputFileName(writer.FileNames()[0]), writer.UnixFormatOutput());
+      single = std::make_unique<TLineFileWriter>(writer.GetOutputFileName(writer.FileNames()[0]),
+                                                 writer.UnixFormatOutput(), writer.RecordMarks());
     return *single;
   };
   for (int i = 0; i < module.ComponentCount(); ++i) {
@@ -92,7 +92,7 @@ void ExportTextData(const TBaseExporter& writer) {
       const auto open_file = [&]() -> TLineFileWriter& {
         if (file == nullptr)
           file = std::make_unique<TLineFileWriter>(writer.GetOutputFileName(component->Name()),
-                                                   writer.UnixFormatOutput());
+                                                   writer.UnixFormatOutput(), writer.RecordMarks());
         return *file;
       };
       AppendTableLines(writer, {nullptr, open_file}, module, i);

@@ -112,7 +112,9 @@ class TXMLDatabase : public TComponent {
 
   // Writes the file, gzip-compressed when SaveCompressed, replacing file_name atomically.
   // Exception "XML signature key not set ..." when Signature is on and the deployment
-  // defaults lack [XML] SIGNATURE_KEY.
+  // defaults lack [XML] SIGNATURE_KEY; Exception naming the table or field when a name is
+  // not an XML name or a value holds a control character XML cannot hold. Numbers without
+  // a value (NaN, infinities) are left out as Null is.
   void SaveToXML(const std::string& file_name);
   // The whole file as SaveToXML writes it before compression (8-bit bytes).
   std::string BuildXML();

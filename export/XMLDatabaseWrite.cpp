@@ -2,6 +2,7 @@
 // the code page; values may carry UTF-8 bytes.
 #include "export/XMLDatabase.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "rtl/Utf8.h"
 #include "rtl/data/DataSet.h"
 #include "rtl/data/Field.h"
 
@@ -62,25 +64,108 @@ std::string EscapeValue(std::string_view text) {
   return out;
 }
 
+bool IsFloatType(TFieldType type) {
+  return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd ||
+         type == ftExtended || type == ftSingle;
+}
+
+// Each kind of field is written as the type the reader makes of it, so that nothing is
+// written that the reader refuses.
 std::string ColumnType(const TField& field, int version) {
-  switch (field.DataType()) {
+  const TFieldType type = field.DataType();
+  if (IsFloatType(type)) return std::string(kTypeFloat);
+  switch (type) {
     case ftString:
-    case ftWideString: return SizeType(version, field.Size());
+    case ftWideString:
+    case ftFixedChar:
+    case ftFixedWideChar:
+    case ftGuid: return SizeType(version, field.Size());
     case ftSmallint:
     case ftInteger:
+    case ftWord:
+    case ftShortint:
+    case ftByte:
+    case ftLongWord:
     case ftBoolean:
     case ftAutoInc:
     case ftLargeint: return std::string(kTypeInteger);
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd: return std::string(kTypeFloat);
     case ftDate: return std::string(kTypeDate);
     case ftTime: return std::string(kTypeTime);
-    case ftDateTime: return std::string(kTypeDateTime);
+    case ftDateTime:
+    case ftTimeStamp: return std::string(kTypeDateTime);
     case ftBlob: return std::string(kTypeBlob);
-    case ftMemo: return std::string(kTypeMemo);
+    case ftMemo:
+    case ftWideMemo:
+    case ftFmtMemo: return std::string(kTypeMemo);
     default: return std::string(kTypeUnknown);
+  }
+}
+
+// An element name that standard XML readers take as the file writes it: an ASCII letter or
+// "_" first, then letters, digits, "_", "-" and "."; the colon of name spaces is left out.
+// Latin-1 letters (and the middle dot after the first character) are written as their own
+// byte, which is right in the code page but not in a UTF-8 file.
+bool IsXMLName(std::string_view name, bool utf8) {
+  if (name.empty()) return false;
+  std::size_t pos = 0;
+  for (bool first = true; pos < name.size(); first = false) {
+    const char32_t c = utf8::Decode(name, pos, utf8::TDecode::Strict);
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    const bool latin_letter = !utf8 && c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7;
+    const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.' || (!utf8 && c == 0xB7);
+    if (!letter && !latin_letter && (first || !other)) return false;
+  }
+  return true;
+}
+
+struct TValueFormats {
+  const std::string& Date;
+  const std::string& Time;
+  const std::string& DateTime;
+  const TFormatSettings& Dot;  // "." as decimal separator
+};
+
+// The text of a field's value; false for a number without a value the reader takes (NaN,
+// the infinities), which is left out as Null is.
+bool ValueText(const TField& field, const TValueFormats& formats, std::string& value) {
+  const TFieldType type = field.DataType();
+  if (IsFloatType(type)) {
+    const double number = field.AsFloat();
+    if (!std::isfinite(number)) return false;
+    value = FloatToStr(number, formats.Dot);
+    return true;
+  }
+  switch (type) {
+    case ftBoolean: value = field.AsBoolean() ? "1" : "0"; break;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: {
+      const TDateTime when = field.AsDateTime();
+      const std::string& format = type == ftDate   ? formats.Date
+                                  : type == ftTime ? formats.Time
+                                                   : formats.DateTime;
+      if (when != 0) value = FormatDateTime(format, when);
+      break;
+    }
+    case ftBlob: {
+      const TBlob bytes = field.AsBytes();
+      if (bytes) value = EncodeBase64Lines(*bytes);
+      break;
+    }
+    default: value = TrimRight(field.AsString());
+  }
+  return true;
+}
+
+// XML has no form for the control characters other than tab, line feed and carriage return.
+void CheckValue(std::string_view value, const TField& field, const TXMLTable& table) {
+  for (const char c : value) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 0x20 || c == '\t' || c == '\n' || c == '\r') continue;
+    throw Exception("The value of field \"" + field.FieldName() + "\" of table \"" +
+                    table.TableName + "\" holds the control character #" + std::to_string(code) +
+                    ", which XML cannot hold");
   }
 }
 
@@ -162,6 +247,8 @@ void TXMLDatabase::AppendTableBlock(std::string& out, TXMLTable& table,
 
   const std::string name = AsciiUpper(table.TableName);
   const bool utf8 = Encoding == kUtf8Encoding;
+  if (!IsXMLName(name, utf8))
+    throw Exception("The table name \"" + table.TableName + "\" is not an XML name");
   AppendLine(out, 1, "<" + name + ">");
   table.Scripts().InsertScripts(out);
   AppendLine(out, 2, "<METADATA>");
@@ -169,6 +256,9 @@ void TXMLDatabase::AppendTableBlock(std::string& out, TXMLTable& table,
     const TField& field = *data.Fields()[i];
     if (IsExcluded(table, field)) continue;
     const std::string tag = AsciiUpper(field.FieldName());
+    if (!IsXMLName(tag, utf8))
+      throw Exception("The field name \"" + field.FieldName() + "\" of table \"" + table.TableName +
+                      "\" is not an XML name");
     AppendLine(out, 3, "<" + tag + ">" + ColumnType(field, XMLVersion) + "</" + tag + ">");
   }
   AppendLine(out, 2, "</METADATA>");
@@ -176,35 +266,15 @@ void TXMLDatabase::AppendTableBlock(std::string& out, TXMLTable& table,
   std::string signed_bytes = Utf8ToAnsi(key);
   TFormatSettings dot = FormatSettings();
   dot.DecimalSeparator = '.';
+  const TValueFormats formats{DateFormat, TimeFormat, DateTimeFormat, dot};
   while (!data.Eof()) {
     AppendLine(out, 3, "<ROW>");
     for (int i = 0; i < data.FieldCount(); ++i) {
       const TField& field = *data.Fields()[i];
       if (IsExcluded(table, field) || !field.Visible || field.IsNull()) continue;
       std::string value;
-      switch (field.DataType()) {
-        case ftBoolean: value = field.AsBoolean() ? "1" : "0"; break;
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftFMTBcd: value = FloatToStr(field.AsFloat(), dot); break;
-        case ftDate:
-        case ftTime:
-        case ftDateTime: {
-          const TDateTime when = field.AsDateTime();
-          const std::string& format = field.DataType() == ftDate   ? DateFormat
-                                      : field.DataType() == ftTime ? TimeFormat
-                                                                   : DateTimeFormat;
-          if (when != 0) value = FormatDateTime(format, when);
-          break;
-        }
-        case ftBlob: {
-          const TBlob bytes = field.AsBytes();
-          if (bytes) value = EncodeBase64Lines(*bytes);
-          break;
-        }
-        default: value = TrimRight(field.AsString());
-      }
+      if (!ValueText(field, formats, value)) continue;
+      CheckValue(value, field, table);
       const bool as_utf8 = utf8 && field.Tag == 0;
       signed_bytes += as_utf8 ? ToUtf8Bytes(value) : Utf8ToAnsi(value);
       const std::string escaped = EscapeValue(value);

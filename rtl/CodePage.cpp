@@ -176,4 +176,19 @@ void AppendInOutputCharTable(std::string_view utf8, std::string& out) {
   MapCharacters(utf8, PutOutput, out);
 }
 
+void AppendInOutputCharTable(std::string_view utf8, std::string_view guarded, std::string& out) {
+  const auto put = [guarded](std::string& bytes, char32_t cp) {
+    const std::size_t from = bytes.size();
+    PutOutput(bytes, cp);
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      const bool in_table = cp <= 0xFFFF && kOutputTable[byte] == cp;
+      if (!in_table && guarded.find(bytes[i]) != std::string_view::npos) bytes[i] = '?';
+    }
+  };
+  MapCharacters(utf8, put, out);
+}
+
+char OutputCharByte(char16_t unit) { return OutputByte(unit); }
+
 }  // namespace imp

@@ -29,5 +29,10 @@ const std::array<char16_t, 256>& OutputCharTable();
 std::string EncodeToOutputCharTable(std::string_view utf8);
 // The same bytes appended to out.
 void AppendInOutputCharTable(std::string_view utf8, std::string& out);
+// The same, except that a character the table lacks whose low byte is one of guarded
+// (the bytes that shape a file: line ends, separator, delimiter) is written as '?'.
+void AppendInOutputCharTable(std::string_view utf8, std::string_view guarded, std::string& out);
+// The byte of one UTF-16 unit: its lowest index in the table, else its low byte.
+char OutputCharByte(char16_t unit);
 
 }  // namespace imp

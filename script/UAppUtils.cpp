@@ -80,22 +80,37 @@ bool AppendToFile(const std::string& path, std::string_view bytes) {
   return close(fd) == 0 && ok;
 }
 
-enum class TSlotKind { Text, Integer, Float, LargeInt, Unused };
+enum class TSlotKind { Text, Integer, Boolean, Float, LargeInt, Unused };
 
+// Each field type gets the slot of its value, so that no value reaches a template as 0.
 TSlotKind SlotKind(TFieldType type) {
   switch (type) {
     case ftString:
     case ftFixedChar:
+    case ftFixedWideChar:
+    case ftGuid:
     case ftMemo:
     case ftWideMemo:
     case ftWideString: return TSlotKind::Text;
     case ftSmallint:
-    case ftInteger: return TSlotKind::Integer;
+    case ftInteger:
+    case ftWord:
+    case ftShortint:
+    case ftByte: return TSlotKind::Integer;
+    case ftBoolean: return TSlotKind::Boolean;
     case ftFloat:
+    case ftCurrency:
+    case ftExtended:
+    case ftSingle:
     case ftBCD:
     case ftDate:
+    case ftTime:
     case ftDateTime:
+    case ftTimeStamp:
     case ftFMTBcd: return TSlotKind::Float;
+    // An auto-increment column may be a bigint (PostgreSQL's bigserial).
+    case ftAutoInc:
+    case ftLongWord:
     case ftLargeint: return TSlotKind::LargeInt;
     default: return TSlotKind::Unused;
   }
@@ -185,6 +200,7 @@ void InitConstArray(const TDataSet& data_set, TConstArray& values) {
       case TSlotKind::Float: values.emplace_back(0.0); break;
       case TSlotKind::LargeInt: values.emplace_back(std::int64_t{0}); break;
       case TSlotKind::Integer:
+      case TSlotKind::Boolean:
       case TSlotKind::Unused: values.emplace_back(0); break;
     }
   }
@@ -213,6 +229,7 @@ void FillConstArray(const TDataSet& data_set, TConstArray& values) {
         break;
       }
       case TSlotKind::Integer: slot = Variant(field->AsInteger()); break;
+      case TSlotKind::Boolean: slot = Variant(field->AsBoolean() ? 1 : 0); break;
       case TSlotKind::Float: slot = Variant(field->AsFloat()); break;
       case TSlotKind::LargeInt: slot = Variant(field->AsLargeInt()); break;
       case TSlotKind::Unused: break;

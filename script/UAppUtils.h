@@ -38,11 +38,12 @@ void WriteScriptLog(std::string_view scriptFile, std::string_view logConfig,
 std::string LoadScriptFile(const std::string& fileName);
 
 // One value per field of a data set's current record, in field order. The kind of each
-// slot is fixed by InitConstArray from its field's type: text (string, fixed char, memo,
-// wide memo, wide string: UTF-8 after a round trip through the 8-bit code page, at most
-// 255 characters), varInteger (small and normal integers; every unlisted type stays 0),
-// varDouble (float, BCD, FMT-BCD, date, date-time as days since 30 December 1899) or
-// varInt64 (large integers). Null gives "", 0 or 0.0.
+// slot is fixed by InitConstArray from its field's type: text (string, fixed char, GUID,
+// memo, wide memo, wide string: UTF-8 after a round trip through the 8-bit code page, at
+// most 255 characters), varInteger (small, normal, word, byte integers; Boolean as 1 or 0;
+// blobs and other unlisted types stay 0), varDouble (float, currency, BCD, FMT-BCD, date,
+// date-time as days since 30 December 1899, time as the fraction of a day) or varInt64
+// (large integers, auto-increment, long word). Null gives "", 0 or 0.0.
 using TConstArray = std::vector<Variant>;
 
 void InitConstArray(const TDataSet& data_set, TConstArray& values);

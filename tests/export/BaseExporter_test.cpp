@@ -208,6 +208,50 @@ TEST_F(BaseExporter, NamesFromFieldValuesStayInsideTheExportDirectory) {
   EXPECT_EQ(Run("<FILENAME>../shared.txt</FILENAME>")->GetOutputFileName(""), "out/../shared.txt");
 }
 
+// The name list reads blanks, ";" and double quotes in the template as it is written; a name
+// from the data is used as written or raises, never split into other names.
+TEST_F(BaseExporter, NamesFromFieldValuesAreUsedAsWrittenOrRaise) {
+  const struct {
+    const char* name;
+    const char* code;
+    const char* file_name;
+    std::vector<std::string> names;  // empty: raises, naming error_name
+    const char* error_name;
+  } cases[] = {
+      {"blank", "my shop", "[sCODE:1].txt", {}, "my shop.txt"},
+      {"blank between quotes", "my shop", "\"[sCODE:1].txt\"", {"my shop.txt"}, ""},
+      {"semicolon", "a;b", "x_[sCODE:1].txt", {}, "x_a;b.txt"},
+      {"semicolon between quotes", "a;b", "\"x_[sCODE:1].txt\"", {"x_a;b.txt"}, ""},
+      {"tab (a blank in a name)", "a\tb", "[sCODE:1].txt", {}, "a b.txt"},
+      {"double quote between quotes", "a\"b", "\"[sCODE:1].txt\"", {}, "a\"b.txt"},
+      {"leading blank", " x", "[sCODE:1].txt", {}, " x.txt"},
+      {"padding of the spec", "ab", "[sCODE:-4].txt", {}, "ab  .txt"},
+      {"pair by dataset", "my shop", "PRODUCT;[sCODE:1].txt", {}, "my shop.txt"},
+      {"blanks of the template still separate",
+       "ab",
+       "[sCODE:1].txt  b.txt",
+       {"ab.txt", "b.txt"},
+       ""},
+      {"a double quote inside a name", "a\"b", "[sCODE:1].txt", {"a\"b.txt"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    group_.Edit();
+    group_.FieldByName("CODE")->SetAsString(c.code);
+    group_.Post();
+    const std::string config = std::string("<FILENAME>") + c.file_name + "</FILENAME>";
+    if (c.names.empty()) {
+      ExpectError<EFCreateError>(
+          [&] { (void)Run(config); },
+          std::string("Cannot create file \"") + c.error_name +
+              "\". The FILENAME list splits the name at a blank, \";\" or double quote of the "
+              "data (a name between double quotes may hold blanks and \";\")");
+    } else {
+      EXPECT_EQ(Items(Run(config)->FileNames()), c.names);
+    }
+  }
+}
+
 TEST(ExportedDataSet, IsANamedDataSetNotMadeForAnUnnamedDefinition) {
   TReportDataModuleEx module;
   const struct {

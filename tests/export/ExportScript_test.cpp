@@ -15,16 +15,20 @@
 #include "dac/DACDatabase.h"
 #include "export/DBExporter.h"
 #include "export/TextExporters.h"
+#include "export/XMLDatabase.h"
 #include "export/XMLExporter.h"
+#include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Paths.h"
+#include "rtl/data/DataSet.h"
 #include "script/ReportDataModuleEx.h"
 #include "script/UDBCommon.h"
 #include "tests/common/TempDir.h"
 #include "tests/dac/DACSupport.h"
 #include "tests/dac/PgSupport.h"
 #include "tests/export/RecordingShell.h"
+#include "tests/support/VectorDataSet.h"
 
 namespace imp {
 namespace {
@@ -212,6 +216,16 @@ class ExportScriptRun : public ::testing::Test {
                            "as n from rdb$database</SQL></DATASET></REPORTDATASETS>");
     return script;
   }
+  // A script whose one dataset ROW reads sql, written by the given <CONFIG> body.
+  void RunRowScript(const std::string& config, const std::string& sql) {
+    auto script = std::make_unique<TExportScript>();
+    script->SetDatabase(&**db_);
+    script->SetOutputDir(out_.Path().string());
+    SetScript(*script, "<CONFIG>" + config +
+                           "</CONFIG><REPORTDATASETS><DATASET><NAME>ROW</NAME><SQL>" + sql +
+                           "</SQL></DATASET></REPORTDATASETS>");
+    script->Execute();
+  }
   // The recorded builds, read on another connection: each build was committed.
   Strings Builds() {
     TPgDatabase other(pg_);
@@ -321,6 +335,72 @@ TEST_F(ExportScriptRun, WritesEachDetailAfterItsMasterRecordReadingForwardOnly) 
   EXPECT_TRUE(script->RDM().Unidirectional);
   EXPECT_EQ(testing::ReadText(out_.Path().string() + "/md.txt"),
             "H1\r\n L11\r\nH2\r\n L21\r\n L22\r\nH3\r\n L31\r\n L32\r\n L33\r\n");
+}
+
+// Serial, bigserial, time, money and uuid columns reach the line template with their values.
+TEST_F(ExportScriptRun, WritesEachColumnTypeWithItsValue) {
+  IMP_REQUIRE_PG(pg);
+  pg_ = pg;
+  Connect(pg);
+  const std::string table = "imp_es_types_" + std::to_string(getpid());
+  RunSQL(**db_, "drop table if exists " + table);
+  RunSQL(**db_, "create table " + table +
+                    " (id serial, big bigserial, t time, price money, code char(4), u uuid)");
+  RunSQL(**db_, "insert into " + table +
+                    " (big, t, price, code, u) values (5000000000, '13:45:10', 12.5, 'ab', "
+                    "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'), (7, '08:05:00', 3, 'cd', null)");
+  RunRowScript(
+      "<OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>types.txt</FILENAME>"
+      "<ROW>[did:3]|[dbig:1]|[Tt:hh:nn]|[fprice:1.2]|[scode:-4]|[su:1]</ROW>",
+      "select * from " + table + " order by id");
+  RunSQL(**db_, "drop table " + table);
+  EXPECT_EQ(testing::ReadText(out_.Path().string() + "/types.txt"),
+            "  1|5000000000|13:45|12.50|ab  |{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}\r\n"
+            "  2|7|08:05|3.00|cd  | \r\n");
+}
+
+// char(n), uuid and money columns and a NaN reach the XML file as types and values that its
+// reader takes; a column without a name stops the writer.
+TEST_F(ExportScriptRun, WritesAnXMLFileItsReaderTakes) {
+  IMP_REQUIRE_PG(pg);
+  pg_ = pg;
+  Connect(pg);
+  const std::string config = "<OUTPUTYPE>xml</OUTPUTYPE><FILENAME>t.xml</FILENAME>";
+  RunRowScript(
+      config,
+      "select cast('ab' as char(4)) as code, cast('a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11' as "
+      "uuid) as u, cast(12.5 as money) as price, cast('NaN' as float8) as f, 7 as n");
+  TStringList lines;
+  lines.SetText(AnsiToUtf8(testing::ReadText(out_.Path().string() + "/t.xml")));
+  TXMLDatabase reader;
+  reader.LoadFromStringList(lines);
+  TXMLTable* table = reader.GetTable("ROW");
+  ASSERT_NE(table, nullptr);
+  const TDataSet& row = *table->DataSet();
+  EXPECT_EQ(row.FieldByName("CODE")->AsString(), "ab");
+  EXPECT_EQ(row.FieldByName("U")->AsString(), "{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}");
+  EXPECT_EQ(row.FieldByName("PRICE")->AsFloat(), 12.5);
+  EXPECT_TRUE(row.FieldByName("F")->IsNull());
+  EXPECT_EQ(row.FieldByName("N")->AsInteger(), 7);
+
+  test::ExpectError<Exception>([&] { RunRowScript(config, "select 1 as n, 2"); },
+                               "The field name \"?column?\" of table \"ROW\" is not an XML name");
+}
+
+// A file name built from a group row is written as it reads, or the run fails naming it.
+TEST_F(ExportScriptRun, AFileNameFromTheGroupRowIsUsedAsWrittenOrFails) {
+  IMP_REQUIRE_PG(pg);
+  pg_ = pg;
+  Connect(pg);
+  const std::string group =
+      "<SEPARATE_BY_SQL>select cast('my shop' as varchar(10)) as name from "
+      "rdb$database</SEPARATE_BY_SQL>";
+  Script(group + "<FILENAME>\"[sNAME:1].txt\"</FILENAME>", "'a'", "'b'")->Execute();
+  EXPECT_EQ(testing::ReadText(out_.Path().string() + "/my shop.txt"), "1\r\n 2\r\n");
+  test::ExpectError<EFCreateError>(
+      [&] { Script(group + "<FILENAME>[sNAME:1].txt</FILENAME>", "'a'", "'b'")->Execute(); },
+      "Cannot create file \"my shop.txt\". The FILENAME list splits the name at a blank, \";\" "
+      "or double quote of the data (a name between double quotes may hold blanks and \";\")");
 }
 
 TEST_F(ExportScriptRun, StartsTheProgramAfterEachFileOfTheNameList) {

@@ -39,10 +39,13 @@ class FieldSpec : public ::testing::Test {
     data_.FieldDefs().Add("SEVEN", ftInteger);
     data_.FieldDefs().Add("WORD", ftString);
     data_.FieldDefs().Add("LINES", ftString);
+    data_.FieldDefs().Add("BIG", ftFloat);
+    data_.FieldDefs().Add("APOS", ftString);
     data_.FieldDefs().Add("CONTROLS", ftString);
     data_.AddRow({42, "ab", 12.5,
                   Variant::FromDate(EncodeDate(2013, 3, 1) + EncodeTime(14, 30, 0, 0)),
-                  Variant::Null(), -42, "a\"b", 7, "Ação", "a\r\nb", "a\tb\001c\177"});
+                  Variant::Null(), -42, "a\"b", 7, "Ação", "a\r\nb", 1234567.89, "O'Brien",
+                  "a\tb\001c\177"});
     data_.Open();
     InitConstArray(data_, row_);
     FillConstArray(data_, row_);
@@ -107,7 +110,7 @@ TEST_F(FieldSpec, FixedRenderingKeepsWidthsAndPadsUpperCaseLettersWithZeros) {
       {"integer precision pads with zeros", "[d0:6.4]|[d5:.4]", "  0042|-0042"},
       {"widths past the short path", "[s1:300]", std::string(298, ' ') + "ab"},
       {"line breaks become blanks", "[sLINES:-6]|[sLINES:2.2]|[S9:5]", "a  b  |a |0a  b"},
-      {"control characters become blanks", "[sCONTROLS:-7]|[sCONTROLS:2.2]|[S10:7]",
+      {"control characters become blanks", "[sCONTROLS:-7]|[sCONTROLS:2.2]|[S12:7]",
        "a b c  |a |0a b c "},
   };
   ExpectExpansions(cases);
@@ -141,10 +144,62 @@ TEST_F(FieldSpec, SeparatedRenderingTrimsQuotesAndEndsEveryValue) {
 
   formatter_.StringDelimiter = u'\'';
   EXPECT_EQ(Expand("[s6:3]"), "'a\"b';") << "other delimiters do not double quotes";
+  EXPECT_EQ(Expand("[sAPOS:1]"), "'O''Brien';") << "the delimiter in use is doubled";
+  formatter_.StringDelimiter = u'\u00A7';
+  EXPECT_EQ(Expand("[s11:1]"), "\u00A7O'Brien\u00A7;");
+  EXPECT_EQ(formatter_.FormatFieldSpec("s0:1", {Variant("a\u00A7b")}, nullptr),
+            "\u00A7a\u00A7\u00A7b\u00A7;");
   formatter_.StringDelimiter = 0;
   EXPECT_EQ(Expand("[s1:5]"), "ab;") << "no delimiter: no quotes";
   formatter_.Separator = u'\t';
   EXPECT_EQ(Expand("[d0:3][d7:3]"), "42\t7\t");
+}
+
+// Text without quotes keeps a blank for the separator; a number or a date holding it would
+// be changed, so it stops the line.
+TEST_F(FieldSpec, AValueThatIsNotTextNeverHoldsTheSeparator) {
+  formatter_.StringDelimiter = 0;
+  formatter_.Separator = u',';
+  EXPECT_EQ(Expand("[sNAME:1][s6:1]"), "ab,a\"b,");
+  formatter_.Separator = u';';
+  FormatSettings().DecimalSeparator = ',';
+  FormatSettings().ThousandSeparator = '.';
+  EXPECT_EQ(Expand("[n10:1.2]"), "1.234.567,89;");
+  const struct {
+    const char* name;
+    char16_t separator;
+    char decimal;
+    const char* text;
+    std::string message;
+  } cases[] = {
+      {"decimal separator, index", u',', ',', "[f2:1.3]",
+       "Error converting \"f2:1.3\"!\n\r"
+       "The value \"12,500\" of field \"PRICE\" holds the separator \",\""},
+      {"thousands separator, name", u',', '.', "[nBIG:1.2]",
+       "Error converting \"n10:1.2\" on field \"BIG\"!\n\r"
+       "The value \"1,234,567.89\" of field \"BIG\" holds the separator \",\""},
+      {"the sign of an integer", u'-', '.', "[dNEG:3]",
+       "Error converting \"d5:3\" on field \"NEG\"!\n\r"
+       "The value \"-42\" of field \"NEG\" holds the separator \"-\""},
+      {"a date", u'/', '.', "[T3:dd/mm/yyyy]",
+       "Error converting \"T3:dd/mm/yyyy\"!\n\r"
+       "The value \"01/03/2013\" of field \"DAY\" holds the separator \"/\""},
+      {"a tab", u'\t', '.', "[TDAY:dd\tmm]",
+       "Error converting \"T3:dd\tmm\" on field \"DAY\"!\n\r"
+       "The value \"01\t03\" of field \"DAY\" holds the separator \"#9\""},
+  };
+  FormatSettings().ThousandSeparator = ',';
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    formatter_.Separator = c.separator;
+    FormatSettings().DecimalSeparator = c.decimal;
+    test::ExpectError<Exception>([&] { (void)Expand(c.text); }, c.message);
+  }
+  formatter_.Separator = u',';
+  FormatSettings().DecimalSeparator = ',';
+  test::ExpectError<Exception>(
+      [&] { (void)formatter_.FormatFieldSpec("f0:1.1", {Variant(2.5)}, nullptr); },
+      "Error converting \"f0:1.1\"!\n\rThe value \"2,5\" holds the separator \",\"");
 }
 
 TEST_F(FieldSpec, FloatsUseTheProcessDecimalSeparator) {

@@ -99,6 +99,18 @@ TEST(LineFileWriter, KeepsTheOldFileUntilCommitAndLeavesNoTraceWithout) {
   EXPECT_EQ(FileCount(dir.Path()), 1);
 }
 
+TEST(LineFileWriter, NeverWritesALineEndOrMarkForACharacterTheTableLacks) {
+  const TTempDir dir;
+  const std::string path = dir.File("out.csv");
+  TLineFileWriter file(path, false, u";\"");
+  // ™ and • fall back to a double quote, č to CR; ő to Q, which marks nothing.
+  file.Add("\"a\xE2\x84\xA2\xE2\x80\xA2\xC4\x8D\xC5\x91\";");
+  file.Commit();
+  EXPECT_EQ(ReadText(path), "\"a???Q\";\r\n");
+  SaveLinesToFile(Lines({"\xE2\x84\xA2\xC4\x8D"}), path, false);
+  EXPECT_EQ(ReadText(path), "\"?\r\n") << "without marks only the line ends are guarded";
+}
+
 TEST(LineFileWriter, MakesNoFileWithoutLines) {
   const TTempDir dir;
   TLineFileWriter file(dir.File("out.txt"), true);

@@ -226,8 +226,6 @@ TEST_F(TextExporters, LineBreaksAndSeparatorsInsideValuesKeepRecordsWhole) {
       {"separated without quoting: the separator becomes a blank",
        "<STRING_DELIMITER>#0</STRING_DELIMITER>", "[sNAME:1][fN:1.1]",
        "Line1  Line2 x;1.5;\r\na b;2.0;\r\n"},
-      {"separated: a separator inside a number", "<SEPARATOR>.</SEPARATOR>", "[sNAME:1][fN:1.1]",
-       "\"Line1  Line2;x\".1 5.\r\n\"a b\".2 0.\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,6 +239,31 @@ TEST_F(TextExporters, LineBreaksAndSeparatorsInsideValuesKeepRecordsWhole) {
     }
     EXPECT_EQ(Output("out.txt"), c.bytes);
   }
+}
+
+// ™ and • fall back to the byte of the double quote, › to that of ':', č (only in the
+// literal text: the row's code page lacks it) to CR.
+TEST_F(TextExporters, CharactersTheTableLacksNeverBreakARecord) {
+  AddTable(module_, "ROW", {{"NAME", ftString}},
+           {{"Brand\xE2\x84\xA2 \xE2\x80\xA2 x\xE2\x80\xBA"}});
+  Run<TSepExporter>(
+      "<FILENAME>out.csv</FILENAME><ROW>[sNAME:1]\xC4\x8D</ROW><SEPARATOR>:</SEPARATOR>");
+  EXPECT_EQ(Output("out.csv"), "\"Brand? ? x?\":?\r\n");
+  Run<TFixedExporter>("<FILENAME>out.txt</FILENAME><ROW>[sNAME:1]\xC4\x8D</ROW>");
+  EXPECT_EQ(Output("out.txt"), "Brand\" \" x:?\r\n") << "fixed width guards the line ends";
+}
+
+TEST_F(TextExporters, ANumberHoldingTheSeparatorStopsTheWriter) {
+  AddTable(module_, "ROW", {{"NAME", ftString}, {"N", ftFloat}}, {{"a", 2.675}});
+  const std::string config =
+      "<FILENAME>out.csv</FILENAME><ROW>[sNAME:1][fN:1.2]</ROW><SEPARATOR>,</SEPARATOR>";
+  Run<TSepExporter>(config);
+  EXPECT_EQ(Output("out.csv"), "\"a\",2.67,\r\n");
+  ExpectError<Exception>(
+      [&] { Run<TSepExporter>(config + "<DECIMALSEPARATOR>,</DECIMALSEPARATOR>"); },
+      "Error converting \"f1:1.2\" on field \"N\"!\n\r"
+      "The value \"2,67\" of field \"N\" holds the separator \",\"");
+  EXPECT_EQ(Output("out.csv"), "\"a\",2.67,\r\n") << "the earlier file stays";
 }
 
 TEST_F(TextExporters, ExportTableDumpsFieldTextsWithAnOptionalHeader) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "export/Gzip.h"
 #include "export/XMLDatabase.h"
+#include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/FormatSettings.h"
@@ -112,6 +114,74 @@ TEST_F(XMLDatabaseRead, RoundTripsEveryFieldKindThroughGzip) {
     EXPECT_EQ(read.FieldByName("F")->AsFloat(), 1e-20);
     EXPECT_TRUE(read.FieldByName("D")->IsNull());
     EXPECT_TRUE(read.FieldByName("B")->IsNull());
+  }
+}
+
+// Every column the writer describes is one the reader takes; a number without a value
+// (NaN, infinity) is written as Null.
+TEST_F(XMLDatabaseRead, ReadsBackEveryColumnTypeTheWriterDescribes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const TDateTime moment = EncodeDate(2024, 2, 29) + EncodeTime(6, 7, 8, 0);
+  TVectorDataSet data;
+  const struct {
+    const char* name;
+    TFieldType type;
+    int size;
+    const char* column;
+    Variant value;
+    const char* text;
+  } columns[] = {
+      {"FC", ftFixedChar, 4, "STRING=4", "ab  ", "ab"},
+      {"FW", ftFixedWideChar, 3, "STRING=3", "\xC3\xA9", "\xC3\xA9"},
+      {"G", ftGuid, 38, "STRING=38", "{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}",
+       "{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}"},
+      {"WM", ftWideMemo, 0, "MEMO", "wide memo", "wide memo"},
+      {"FM", ftFmtMemo, 0, "MEMO", "formatted", "formatted"},
+      {"WO", ftWord, 0, "INTEGER", 65535, "65535"},
+      {"SI", ftShortint, 0, "INTEGER", -5, "-5"},
+      {"BY", ftByte, 0, "INTEGER", 200, "200"},
+      {"LW", ftLongWord, 0, "INTEGER", std::int64_t{4294967295}, "4294967295"},
+      {"AI", ftAutoInc, 0, "INTEGER", 12, "12"},
+      {"CU", ftCurrency, 0, "FLOAT", 12.5, "12.5"},
+      {"EX", ftExtended, 0, "FLOAT", 0.25, "0.25"},
+      {"SG", ftSingle, 0, "FLOAT", 1.5, "1.5"},
+      {"TS", ftTimeStamp, 0, "DATETIME", Variant::FromDate(moment), "2024-02-29T06:07:08"},
+      {"NAN", ftFloat, 0, "FLOAT", nan, nullptr},
+      {"INF", ftFloat, 0, "FLOAT", -inf, nullptr},
+  };
+  std::vector<Variant> row;
+  for (const auto& c : columns) {
+    data.FieldDefs().Add(c.name, c.type, c.size);
+    row.push_back(c.value);
+  }
+  data.AddRow(std::move(row));
+  data.Open();
+  TXMLDatabase writer;
+  writer.SaveCompressed = false;
+  writer.Signature = false;
+  writer.AddTable("T", &data, "T", acNone, false);
+  const std::string xml = writer.BuildXML();
+  TStringList lines;
+  lines.SetText(AnsiToUtf8(xml));
+  TXMLDatabase reader;
+  reader.LoadFromStringList(lines);
+  TXMLTable* table = reader.GetTable("T");
+  ASSERT_NE(table, nullptr);
+  const TDataSet& read = *table->DataSet();
+  for (const auto& c : columns) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(xml.find(std::string("<") + c.name + ">" + c.column + "</" + c.name + ">"),
+              std::string::npos);
+    const TField& field = *read.FieldByName(c.name);
+    if (c.text == nullptr) {
+      EXPECT_EQ(xml.find(std::string("\t\t\t\t<") + c.name + ">"), std::string::npos);
+      EXPECT_TRUE(field.IsNull());
+    } else if (field.DataType() == ftDateTime) {
+      EXPECT_NEAR(field.AsDateTime(), moment, 1e-9);
+    } else {
+      EXPECT_EQ(field.AsString(), c.text);
+    }
   }
 }
 

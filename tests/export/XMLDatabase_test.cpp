@@ -152,6 +152,53 @@ TEST_F(XMLDatabaseTest, WritesValuesInTheCodePageOrAsUtf8) {
   }
 }
 
+// What standard XML cannot hold stops the writer with the name of the field; names of
+// Latin-1 letters are fine in the code page, tabs and line breaks in values anywhere.
+TEST_F(XMLDatabaseTest, RefusesNamesAndValuesThatXMLCannotHold) {
+  const struct {
+    const char* name;
+    const char* table;
+    const char* field;
+    const char* value;
+    const char* encoding;
+    const char* message;
+  } cases[] = {
+      {"blank in a field name", "T", "sp ace", "x", "ISO-8859-1",
+       "The field name \"sp ace\" of table \"T\" is not an XML name"},
+      {"unnamed PostgreSQL column", "T", "?column?", "x", "ISO-8859-1",
+       "The field name \"?column?\" of table \"T\" is not an XML name"},
+      {"digit first", "T", "1st", "x", "ISO-8859-1",
+       "The field name \"1st\" of table \"T\" is not an XML name"},
+      {"letter the code page lacks", "T", "\xCF\x84\xCE\xB9", "x", "ISO-8859-1",
+       "The field name \"\xCF\x84\xCE\xB9\" of table \"T\" is not an XML name"},
+      {"code-page letter in a UTF-8 file", "T", "A\xC3\x87\xC3\x83O", "x", "UTF-8",
+       "The field name \"A\xC3\x87\xC3\x83O\" of table \"T\" is not an XML name"},
+      {"table name", "my table", "A", "x", "ISO-8859-1",
+       "The table name \"my table\" is not an XML name"},
+      {"control character", "Items", "NOTE", "a\x01z", "ISO-8859-1",
+       "The value of field \"NOTE\" of table \"Items\" holds the control character #1, "
+       "which XML cannot hold"},
+      {"escape in UTF-8", "Items", "NOTE", "\x1B[0m", "UTF-8",
+       "The value of field \"NOTE\" of table \"Items\" holds the control character #27, "
+       "which XML cannot hold"},
+      {"written fine", "Items", "A\xC3\x87\xC3\x83O_2.b-c", "a\tb\r\nc", "ISO-8859-1", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto data = MakeData({{c.field, ftString, 10}}, {{c.value}});
+    TXMLDatabase db;
+    MakePlain(db);
+    db.Encoding = c.encoding;
+    db.AddTable(c.table, data.get(), "", acNone, false);
+    if (*c.message == 0) {
+      EXPECT_NE(db.BuildXML().find("<A\xC7\xC3O_2.B-C>a\tb\r\nc</A\xC7\xC3O_2.B-C>"),
+                std::string::npos);
+    } else {
+      ExpectError<Exception>([&] { (void)db.BuildXML(); }, c.message);
+    }
+  }
+}
+
 TEST_F(XMLDatabaseTest, SignsEachTableWithTheDeploymentKey) {
   const std::string defaults = dir_.File("imp.defaults");
   WriteText(defaults, "[XML]\nSIGNATURE_KEY=0123456789abcdef0123456789abcdef\n");

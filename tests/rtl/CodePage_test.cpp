@@ -124,5 +124,33 @@ TEST(CodePage, OutputEncodingFallsBackToTheLowByte) {
   }
 }
 
+// Where the low byte of a character the table lacks would be a byte that shapes the file,
+// '?' is written instead; everything the table holds keeps its byte.
+TEST(CodePage, AMissingCharacterNeverWritesAGuardedByte) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string guarded;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"trade mark and bullet on the delimiter", "a\xE2\x84\xA2\xE2\x80\xA2z", "\r\n\";", "a??z"},
+      {"low bytes CR and LF", "\xC4\x8D\xC4\x8A", "\r\n", "??"},
+      {"each half of a pair beyond U+FFFF", "\xF0\x9F\x98\x8A", "\r\n", "\x3D?"},
+      {"other low bytes stay", "\xC5\x91\xE2\x84\xA2", "\r\n;", "\x51\""},
+      {"the guarded characters themselves", "\"x\";\r\n", "\r\n\";", "\"x\";\r\n"},
+      {"a separator from the upper half", "\xC2\xA7\xC7\xB5", "\r\n\xF5", "\xF5?"},
+      {"table letters on guarded bytes", "\xC3\x87", "\x80", "\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = "x";
+    AppendInOutputCharTable(c.utf8, c.guarded, out);
+    EXPECT_EQ(out, "x" + c.bytes);
+  }
+  EXPECT_EQ(OutputCharByte(u'\u00A7'), '\xF5');
+  EXPECT_EQ(OutputCharByte(u'\u2122'), '"');
+}
+
 }  // namespace
 }  // namespace imp
