@@ -56,6 +56,15 @@ int CountRules(std::string_view source) {
   }));
 }
 
+// The one-row table's query as the database's rules send it.
+std::string RewriteOneRowTable(TDACDatabase& db) {
+  TODBCStatement statement;
+  statement.SetConnection(&db);
+  statement.SetSQL("select 1 from rdb$database");
+  statement.Prepare();
+  return statement.ProcessedSQL();
+}
+
 TEST(DACDatabase, ConnectsFromItsSectionAndRewritesTheOneRowTable) {
   IMP_REQUIRE_PG(pg);
   TPgDatabase db(pg);
@@ -191,24 +200,17 @@ TEST(DACDatabase, TableRulesKeepTheirPlaceOverAReconnect) {
                         }) -
            rules.begin();
   };
-  const auto rewrite = [](TDACDatabase& db) {
-    TODBCStatement statement;
-    statement.SetConnection(&db);
-    statement.SetSQL("select 1 from rdb$database");
-    statement.Prepare();
-    return statement.ProcessedSQL();
-  };
   TPgDatabase db(pg);
   db->DatabaseName = scratch.Name();
   db->Open();
-  const std::string first = rewrite(*db);
+  const std::string first = RewriteOneRowTable(*db);
   if (!builtInFirst) {
     EXPECT_EQ(first, "select 1 from pg_ts_parser");
   }
   const auto placeA = place("imp_order_a");
   db->Close();
   db->Open();
-  EXPECT_EQ(rewrite(*db), first);
+  EXPECT_EQ(RewriteOneRowTable(*db), first);
   EXPECT_EQ(place("imp_order_a"), placeA);
 
   RunSQL(*db,
@@ -244,27 +246,20 @@ TEST(DACDatabase, ABuiltInRuleKeepsItsPlaceWhenATableRowWithItsPatternGoes) {
     TPgDatabase other(pg);  // the built-in rule is registered before the table's rows
     other->Open();
   }
-  const auto rewrite = [](TDACDatabase& db) {
-    TODBCStatement statement;
-    statement.SetConnection(&db);
-    statement.SetSQL("select 1 from rdb$database");
-    statement.Prepare();
-    return statement.ProcessedSQL();
-  };
   TPgDatabase db(pg);
   db->DatabaseName = scratch.Name();
   db->Open();
-  EXPECT_EQ(rewrite(*db), "select 1 from (select 2 as x)");
+  EXPECT_EQ(RewriteOneRowTable(*db), "select 1 from (select 2 as x)");
   RunSQL(*db, R"(delete from SYS_SQLTRANSFORMATION where pattern = '(rdb\$database)')");
   db->Close();
   db->Open();
-  EXPECT_EQ(rewrite(*db), "select 1 from (select 2 as x)");
+  EXPECT_EQ(RewriteOneRowTable(*db), "select 1 from (select 2 as x)");
   EXPECT_EQ(CountRules(R"re((rdb\$database))re"), 1);
 
   RunSQL(*db, "delete from SYS_SQLTRANSFORMATION");
   db->Close();
   db->Open();
-  EXPECT_EQ(rewrite(*db), "select 1 from pg_ts_parser");
+  EXPECT_EQ(RewriteOneRowTable(*db), "select 1 from pg_ts_parser");
 }
 
 // Rules stay in force whichever database runs: a database built where an earlier one was
