@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QValidator>
 #include <exception>
 #include <initializer_list>
 #include <vector>
@@ -48,6 +49,21 @@ TWidget* Place(TWidget* widget, const char* name, int left, int top, int width, 
   widget->setGeometry(left, top, width, height);
   return widget;
 }
+
+// A pasted line break would cut a value where the settings file saves it, and the rest
+// would read as keys and sections: single-line fields drop line breaks as they come.
+class TLineBreakFilter : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    for (qsizetype i = input.size(); i-- > 0;) {
+      if (input[i] != u'\r' && input[i] != u'\n') continue;
+      input.remove(i, 1);
+      if (i < pos) --pos;
+    }
+    return Acceptable;
+  }
+};
 
 }  // namespace
 
@@ -94,6 +110,11 @@ TMainFrm::TMainFrm(const TProgramProfile& profile, QWidget* parent)
   BuildSourceGroup();
   BuildHiddenPages();
   BuildScriptLists();
+  for (QLineEdit* edit : {c_->Server, c_->Database, c_->OutputDir, c_->ExecuteAfterScript,
+                          c_->ExecuteAfterFile, c_->DestDBServer, c_->DestDBName, c_->HttpServer,
+                          c_->HTTPUsername, c_->HTTPPassword, c_->HttpQuery, c_->EncPassword}) {
+    edit->setValidator(new TLineBreakFilter(edit));
+  }
 
   // Every text is shown as written: the dictionary is never activated.
   dictionary_ = std::make_unique<TZulDictionary>("Dictionary1");

@@ -104,11 +104,16 @@ double TolerantStrToFloat(std::string_view text) {
     return value;
   }
   std::string reduced;
+  bool negative = false;
   for (const char c : text) {
-    if ((c >= '0' && c <= '9') || c == fs.DecimalSeparator) reduced += c;
+    if ((c >= '0' && c <= '9') || c == fs.DecimalSeparator) {
+      reduced += c;
+    } else if (c == '-' && reduced.empty()) {
+      negative = true;  // a sign before the number, not a separator inside it
+    }
   }
   if (reduced.empty() || !TryStrToFloat(reduced, value)) return 0;
-  return value;
+  return negative ? -value : value;
 }
 
 void GetFileList(std::string_view folder, std::string_view mask, TStringList& list) {

@@ -29,7 +29,8 @@ inline std::string IncludeBackslash(std::string_view path) {
   return IncludeTrailingPathDelimiter(path);
 }
 // The standard conversion when the text holds no thousand separator; otherwise, or when it
-// fails, the text reduced to its digits and decimal separator (0 when that fails too).
+// fails, the text reduced to its digits and decimal separator (0 when that fails too),
+// negative when a minus sign comes before the first of them.
 double TolerantStrToFloat(std::string_view text);
 // Clears list and adds folder/name for every regular file matching mask ('*' and '?', a..z
 // case ignored), sorted by name. Nothing happens for a blank or missing folder.
@@ -52,7 +53,8 @@ TDateTime ISOToDateTime(std::string_view text);
 // &lt; &gt; &quot; &apos; and last &amp; decoded.
 std::string DecodeXMLEntities(std::string_view text);
 // The strict XML reader's tree as JSON: one token a line, children grouped by lower-cased
-// name in ascending order, repeated names as arrays, empty elements as null.
+// name in ascending order, repeated names as arrays, empty elements as null. Names and
+// values are escaped as JSON strings.
 std::string XMLToJSON(std::string_view xml);
 
 inline Variant IfThenVar(bool condition, const Variant& if_true, const Variant& if_false) {

@@ -12,6 +12,8 @@
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/Paths.h"
+#include "rtl/ResFmt.h"
+#include "rtl/Utf8.h"
 
 namespace imp {
 
@@ -39,19 +41,54 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   return text;
 }
 
+// The file's bytes as UTF-8 text. UTF-16 by its byte-order mark (what Windows editors save
+// as "Unicode"). Otherwise each line on its own: UTF-8 when it reads as such, else the 8-bit
+// code page of a Windows installation (a whole file carried over, or one line edited
+// there), so one stray byte changes no other line. Whatever is read is written as UTF-8.
+std::string DecodeText(const std::filesystem::path& path, std::string_view bytes) {
+  const bool big_endian = bytes.starts_with("\xFE\xFF");
+  if (big_endian || bytes.starts_with("\xFF\xFE")) {
+    bytes.remove_prefix(2);
+    std::string text = utf8::FromUtf16(utf8::Utf16Units(bytes, big_endian));
+    // A cut unit or a lone surrogate: what it meant is unknown, and a write would keep it.
+    if (bytes.size() % 2 != 0 || !IsValidUtf8(text)) {
+      throw EFOpenError("Cannot open file \"" + path.string() +
+                        "\". The file is not valid UTF-16 text");
+    }
+    return text;
+  }
+  std::string text;
+  text.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find('\n');
+    const std::string_view line = bytes.substr(0, end == std::string_view::npos ? end : end + 1);
+    bytes.remove_prefix(line.size());
+    text += IsValidUtf8(line) ? std::string(line) : AnsiToUtf8(line);
+  }
+  return text;
+}
+
+bool HoldsLineBreak(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Why a key=value line would not read back as that key; empty when it would.
+std::string_view KeyFault(std::string_view key, std::string_view value) {
+  if (key.empty()) return "it is empty";
+  if (HoldsLineBreak(key)) return "it holds a line break";
+  if (key.find('=') != std::string_view::npos) return "it holds \"=\"";
+  if (Trim(key).size() != key.size()) return "it starts or ends with a blank";
+  if (key.front() == ';') return "it starts with \";\"";
+  if (key.front() == '[' && Trim(value).ends_with(']')) {
+    return "with its value it reads as a section";
+  }
+  return {};
+}
+
 }  // namespace
 
 TIniFile::TIniFile(std::filesystem::path file_name) : file_name_(std::move(file_name)) {
-  const std::string bytes = ReadWholeFile(file_name_);
-  std::string_view body = bytes;
-  while (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
-  // A file carried over from a Windows installation is in its 8-bit code page (whatever
-  // mark it starts with); it is written back as UTF-8.
-  if (IsValidUtf8(body)) {
-    SetText(body);
-  } else {
-    SetText(AnsiToUtf8(body));
-  }
+  SetText(DecodeText(file_name_, ReadWholeFile(file_name_)));
 }
 
 void TIniFile::SetText(std::string_view text) {
@@ -147,6 +184,24 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  // A line break would cut the line and inject keys and sections; the value is not named,
+  // it may be a password.
+  if (HoldsLineBreak(section)) {
+    throw CreateResFmt<EIniFileException>(
+        "The settings file cannot hold the section [%s]: its name holds a line break",
+        {std::string(section)});
+  }
+  if (const std::string_view fault = KeyFault(key, value); !fault.empty()) {
+    throw CreateResFmt<EIniFileException>(
+        "The settings file cannot hold the key \"%s\" of section [%s]: %s",
+        {std::string(key), std::string(section), std::string(fault)});
+  }
+  if (HoldsLineBreak(value)) {
+    throw CreateResFmt<EIniFileException>(
+        "The value of key \"%s\" in section [%s] holds a line break, which the settings file "
+        "cannot hold",
+        {std::string(key), std::string(section)});
+  }
   TSection* s = FindSection(section);
   if (s == nullptr) {
     // A blank line keeps sections apart in a file that did not end with one.

@@ -1,19 +1,30 @@
 #pragma once
 // TIniFile: a settings file of [sections] and key=value lines held in memory. File order is
 // kept, section and key names match ignoring a..z case, blanks around keys and values are
-// dropped. A file that is not UTF-8 is read as Windows-1252. Saving writes UTF-8 to a
-// temporary file beside the target and renames it (mode 0600). One thread at a time.
+// dropped. UTF-16 is read by its byte-order mark; otherwise a line that is not UTF-8 is read
+// as Windows-1252. Saving writes UTF-8 to a temporary file beside the target and renames it
+// (mode 0600). One thread at a time.
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "rtl/Exception.h"
+
 namespace imp {
+
+// A section, key or value that the file's line format cannot hold.
+class EIniFileException : public Exception {
+ public:
+  using Exception::Exception;
+  const char* ClassName() const noexcept override { return "EIniFileException"; }
+};
 
 class TIniFile {
  public:
   // Reads the file: a missing file is empty; an existing file that cannot be read raises
-  // EFOpenError "Cannot open file \"%s\". %s" (the OS error text).
+  // EFOpenError "Cannot open file \"%s\". %s" (the OS error text, or that the file is not
+  // valid UTF-16 text).
   explicit TIniFile(std::filesystem::path file_name);
 
   const std::filesystem::path& FileName() const { return file_name_; }
@@ -30,6 +41,9 @@ class TIniFile {
 
   // Replaces the first key of that name, else appends the key to the section (created at
   // the end of the file when missing). Changes stay in memory until UpdateFile.
+  // EIniFileException, and no change, for what the line format cannot hold: a line break
+  // anywhere; a key that is empty, holds "=", starts with ";" or a blank, ends with a blank,
+  // or starts with "[" while its value ends with "]".
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int value);
   void WriteFloat(std::string_view section, std::string_view key, double value);
@@ -49,7 +63,8 @@ class TIniFile {
   // The whole file as it would be written.
   std::string Text() const;
   void SetText(std::string_view text);
-  // Writes the file atomically with mode 0600; EFCreateError on failure, old file intact.
+  // Writes the file atomically with mode 0600; EFCreateError on failure (also for a file
+  // without write permission), old file intact.
   void UpdateFile() const;
 
  private:

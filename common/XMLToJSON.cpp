@@ -10,6 +10,32 @@ namespace imp {
 
 namespace {
 
+// The text as a JSON string literal: quotes, backslashes and control characters escaped.
+std::string Quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
 void DropLastComma(std::vector<std::string>& lines) {
   if (!lines.empty() && lines.back() == ",") lines.pop_back();
 }
@@ -17,7 +43,7 @@ void DropLastComma(std::vector<std::string>& lines) {
 void NodeToJSONLines(const xml::TXMLNode* node, std::vector<std::string>& lines) {
   if (node == nullptr) return;
   if (node->ChildCount() == 1 && node->Child(0)->ChildCount() == 0) {
-    lines.push_back("\"" + node->Child(0)->text + "\"");
+    lines.push_back(Quoted(node->Child(0)->text));
     return;
   }
   if (node->ChildCount() == 0) {
@@ -31,7 +57,7 @@ void NodeToJSONLines(const xml::TXMLNode* node, std::vector<std::string>& lines)
   }
   lines.push_back("{");
   for (const auto& [key, members] : groups) {
-    lines.push_back("\"" + key + "\"" + (members.size() == 1 ? " : " : " : [ "));
+    lines.push_back(Quoted(key) + (members.size() == 1 ? " : " : " : [ "));
     for (const xml::TXMLNode* member : members) {
       NodeToJSONLines(member, lines);
       lines.push_back(",");

@@ -14,7 +14,9 @@
 namespace imp {
 
 TDACDatabase::TDACDatabase(TComponent* owner)
-    : TODBCConnection(owner), pool_(std::make_unique<TDACConnectionPool>(*this)) {
+    : TODBCConnection(owner),
+      pool_(std::make_unique<TDACConnectionPool>(*this)),
+      dialectOrigin_(NewDialectRuleOrigin()) {
   pool_->OnNewConnection = [this](TODBCConnection& connection) {
     if (OnNewConnection) OnNewConnection(connection);
   };
@@ -124,7 +126,7 @@ void TDACDatabase::RegisterDialectRules() {
       cursor.Next();
     }
   }
-  ReplaceTableDialectRules(driver_, this, "SYS_SQLTRANSFORMATION", rows);
+  ReplaceTableDialectRules(driver_, dialectOrigin_, "SYS_SQLTRANSFORMATION", rows);
   for (const TBuiltInDialectRule& rule : BuiltInDialectRules(driver_)) {
     AddDialectRule(driver_, rule.Source, rule.Dest, rule.count);
   }

@@ -121,6 +121,8 @@ class TDACDatabase : public TODBCConnection {
   std::map<std::string, TFieldInfo, TAsciiLess> columnInfoCache_;
   TODBCDrvType driver_ = drvtUnspecified;
   std::int64_t driverVersion_ = 0;
+  // Marks the rules of this database's rule table; never handed to another database.
+  const std::uint64_t dialectOrigin_;
 };
 
 }  // namespace imp

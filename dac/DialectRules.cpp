@@ -122,14 +122,17 @@ std::shared_ptr<const pcre2_code> Compile(const std::string_view pattern) {
   }
   std::shared_ptr<const pcre2_code> compiled(code, CodeFree());
   // A callout ahead of the pattern runs at every start position a match tries, where the
-  // pass's time is checked. A pattern that cannot be wrapped (a leading verb, a comment to
-  // its end) is matched as it is, checked only between matches.
+  // pass's time is checked. A pattern that cannot be wrapped (a leading verb, a comment or
+  // quote to its end) gets a callout before each of its items instead: slower, as bounded.
   const std::string wrapped = "(?C1)(?:" + key + ")";
-  if (pcre2_code* const timed =
-          pcre2_compile(reinterpret_cast<PCRE2_SPTR>(wrapped.data()), wrapped.size(),
-                        kCompileOptions, &error, &offset, nullptr)) {
-    compiled.reset(timed, CodeFree());
+  pcre2_code* timed = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(wrapped.data()), wrapped.size(),
+                                    kCompileOptions, &error, &offset, nullptr);
+  if (timed == nullptr) {
+    timed = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                          kCompileOptions | PCRE2_AUTO_CALLOUT, &error, &offset, nullptr);
   }
+  // What compiles plainly compiles with callouts too.
+  if (timed != nullptr) compiled.reset(timed, CodeFree());
   if (cache.size() >= kCacheCapacity) cache.clear();
   cache.emplace(key, compiled);
   return compiled;
@@ -244,18 +247,24 @@ std::string ReplaceAll(const pcre2_code* code, pcre2_match_data* data,
 
 namespace {
 
-// The caller holds the list's lock; origin is kept by an existing rule unless given.
-void StoreRule(SQLTransfItems& items, const TODBCDrvType driver, const std::string_view Source,
-               const std::string_view Dest, const std::int32_t Count, const void* origin) {
+// The caller holds the list's lock. Dest and count of an existing rule are replaced in
+// place, else the rule is appended; the rule is returned.
+SQLTransfItem& StoreRule(SQLTransfItems& items, const TODBCDrvType driver,
+                         const std::string_view Source, const std::string_view Dest,
+                         const std::int32_t Count) {
   for (SQLTransfItem& item : items) {
     if (item.driver == driver && item.Source == Source) {
       item.Dest = Dest;
       item.count = Count;
-      if (origin != nullptr) item.origin = origin;
-      return;
+      return item;
     }
   }
-  items.push_back({driver, std::string(Source), std::string(Dest), Count, origin});
+  SQLTransfItem& item = items.emplace_back();
+  item.driver = driver;
+  item.Source = Source;
+  item.Dest = Dest;
+  item.count = Count;
+  return item;
 }
 
 }  // namespace
@@ -265,10 +274,15 @@ void AddDialectRule(const TODBCDrvType driver, const std::string_view Source,
   static_cast<void>(Compile(Source));
   RuleList& rules = Rules();
   std::lock_guard guard(rules.lock);
-  StoreRule(rules.items, driver, Source, Dest, Count, nullptr);
+  StoreRule(rules.items, driver, Source, Dest, Count).builtIn = true;
 }
 
-void ReplaceTableDialectRules(const TODBCDrvType driver, const void* origin,
+std::uint64_t NewDialectRuleOrigin() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
+void ReplaceTableDialectRules(const TODBCDrvType driver, const std::uint64_t origin,
                               const std::string_view table, const std::vector<TDialectRow>& rows) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     try {
@@ -281,29 +295,35 @@ void ReplaceTableDialectRules(const TODBCDrvType driver, const void* origin,
   RuleList& rules = Rules();
   std::lock_guard guard(rules.lock);
   SQLTransfItems& items = rules.items;
-  // The places of origin's rules whose pattern no row repeats, in list order: a changed row
-  // takes the next of them, so that every rule keeps its place in the order of application.
+  // Origin lets go of the rules whose pattern no row repeats. The places of those that
+  // nothing else holds, in list order: a changed row takes the next of them, so that every
+  // rule keeps its place in the order of application.
   std::vector<std::size_t> freed;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (items[i].driver != driver || items[i].origin != origin) continue;
+    SQLTransfItem& item = items[i];
+    const auto held = std::find(item.origins.begin(), item.origins.end(), origin);
+    if (item.driver != driver || held == item.origins.end()) continue;
     const bool kept = std::any_of(rows.begin(), rows.end(), [&](const TDialectRow& row) {
-      return row.Source == items[i].Source;
+      return row.Source == item.Source;
     });
-    if (!kept) freed.push_back(i);
+    if (kept) continue;
+    item.origins.erase(held);
+    if (item.origins.empty() && !item.builtIn) freed.push_back(i);
   }
   std::size_t next = 0;
   for (const TDialectRow& row : rows) {
     const bool known = std::any_of(items.begin(), items.end(), [&](const SQLTransfItem& item) {
       return item.driver == driver && item.Source == row.Source;
     });
-    if (!known && next < freed.size()) {
-      SQLTransfItem& slot = items[freed[next++]];
-      slot.Source = row.Source;
-      slot.Dest = row.Dest;
-      slot.count = 1;
-      continue;
+    SQLTransfItem& rule = !known && next < freed.size()
+                              ? items[freed[next++]]
+                              : StoreRule(items, driver, row.Source, row.Dest, 1);
+    rule.Source = row.Source;
+    rule.Dest = row.Dest;
+    rule.count = 1;
+    if (std::find(rule.origins.begin(), rule.origins.end(), origin) == rule.origins.end()) {
+      rule.origins.push_back(origin);
     }
-    StoreRule(items, driver, row.Source, row.Dest, 1, origin);
   }
   // Rows gone from the table take their rules with them.
   for (std::size_t k = freed.size(); k-- > next;) {

@@ -29,8 +29,10 @@ struct SQLTransfItem {
   std::string Source;      // the pattern
   std::string Dest;        // the replacement; "$n" inserts group n, empty deletes the match
   std::int32_t count = 1;  // number of replacement passes
-  // Who registered the rule from its own table (a database); null for the built-in rules.
-  const void* origin = nullptr;
+  // The databases whose rule tables hold the rule, by origin number. A rule that no table
+  // holds any more leaves the list, unless AddDialectRule registered it (the built-in rules).
+  std::vector<std::uint64_t> origins;
+  bool builtIn = false;
 };
 using SQLTransfItems = std::vector<SQLTransfItem>;
 
@@ -46,8 +48,9 @@ extern std::atomic<bool> DialectRulesEnabled;
 // Time one ApplyDialectRule may take over all its passes; tests shorten it.
 extern std::atomic<std::chrono::milliseconds> DialectRuleTimeLimit;
 
-// Replaces Dest and count of the rule (driver, Source) in place, else appends a new rule.
-// The pattern is compiled first: ERegExpr for an empty or invalid one, and no change.
+// Replaces Dest and count of the rule (driver, Source) in place, else appends a new rule;
+// either way the rule is built in from now on. The pattern is compiled first: ERegExpr for
+// an empty or invalid one, and no change.
 void AddDialectRule(TODBCDrvType driver, std::string_view Source, std::string_view Dest,
                     std::int32_t Count);
 
@@ -55,12 +58,16 @@ void AddDialectRule(TODBCDrvType driver, std::string_view Source, std::string_vi
 struct TDialectRow {
   std::string Source, Dest;
 };
+// A new origin number for one database's table rules, never handed out again (an address
+// would be, to the next database built in the same place).
+[[nodiscard]] std::uint64_t NewDialectRuleOrigin();
 // Replaces the rules that origin registered from its table before by rows (count 1 each,
 // AddDialectRule's rules otherwise): a rule keeps its place, a changed row takes the place
-// of a rule no row repeats, and rules of rows gone from the table are dropped. Every pattern is
+// of a rule no row repeats, and rules of rows gone from the table are dropped unless another
+// table holds them or they are built in (then they stay where they are). Every pattern is
 // compiled first; the first empty or invalid one raises ERegExpr naming its row of table (1-based)
 // and changes nothing.
-void ReplaceTableDialectRules(TODBCDrvType driver, const void* origin, std::string_view table,
+void ReplaceTableDialectRules(TODBCDrvType driver, std::uint64_t origin, std::string_view table,
                               const std::vector<TDialectRow>& rows);
 
 // A copy of the process-wide list, in application order.
@@ -73,8 +80,8 @@ void ReplaceTableDialectRules(TODBCDrvType driver, const void* origin, std::stri
 // matches line breaks, "$" only at the very end, "\w" ASCII only. With substitute on, "$n"
 // (one digit) in Replacement inserts group n of the match. Throws ERegExpr for an invalid or
 // empty pattern, when a match exceeds the engine's limits, when the passes take longer than
-// DialectRuleTimeLimit and when the passes grow the text past kMaxDialectGrowth (a pattern that
-// matches the empty text inserts at every position).
+// DialectRuleTimeLimit (whatever the pattern) and when the passes grow the text past
+// kMaxDialectGrowth (a pattern that matches the empty text inserts at every position).
 inline constexpr std::size_t kMaxDialectGrowth = 1024 * 1024;
 [[nodiscard]] std::string ApplyDialectRule(std::string_view Pattern, std::string_view SQL,
                                            std::string_view Replacement, std::int32_t Count,

@@ -34,26 +34,6 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   }
 }
 
-std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
-  std::u32string points;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto a = static_cast<unsigned char>(bytes[i]),
-               b = static_cast<unsigned char>(bytes[i + 1]);
-    char32_t unit = big_endian ? (a << 8 | b) : (b << 8 | a);
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
-      const auto c = static_cast<unsigned char>(bytes[i + 2]),
-                 d = static_cast<unsigned char>(bytes[i + 3]);
-      const char32_t low = big_endian ? (c << 8 | d) : (d << 8 | c);
-      if (low >= 0xDC00 && low < 0xE000) {
-        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    points.push_back(unit);
-  }
-  return utf8::FromCodePoints(points);
-}
-
 // The file's text as UTF-8: by its byte-order mark; else UTF-8 when it reads as such, else
 // the system's 8-bit code page (files of earlier versions).
 std::string ReadFileText(const std::string& file_name) {
@@ -62,24 +42,97 @@ std::string ReadFileText(const std::string& file_name) {
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const std::string_view b = bytes;
   if (b.starts_with("\xEF\xBB\xBF")) return std::string(b.substr(3));
-  if (b.starts_with("\xFF\xFE")) return Utf16ToUtf8(b.substr(2), false);
-  if (b.starts_with("\xFE\xFF")) return Utf16ToUtf8(b.substr(2), true);
+  if (b.starts_with("\xFF\xFE")) return utf8::FromUtf16(utf8::Utf16Units(b.substr(2), false));
+  if (b.starts_with("\xFE\xFF")) return utf8::FromUtf16(utf8::Utf16Units(b.substr(2), true));
   return utf8::IsValid(b, utf8::TDecode::Pattern) ? bytes : AnsiToUtf8(b);
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      break;
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsBlankOnLine(char c) { return c == ' ' || c == '\t'; }
+
+// Position after the line break at pos (CR LF, CR or LF); pos when there is none.
+std::size_t AfterLineBreak(std::string_view text, std::size_t pos) {
+  if (pos < text.size() && text[pos] == '\r') ++pos;
+  if (pos < text.size() && text[pos] == '\n') ++pos;
+  return pos;
+}
+
+// Where each element named name (a..z case ignored) that is a child of a top-level element
+// begins and ends, in text order: a table's own element, never a field of another table
+// named like it. Values are escaped, so every "<" outside comments and declarations
+// starts a tag.
+std::vector<std::pair<std::size_t, std::size_t>> TableElements(std::string_view text,
+                                                               std::string_view name) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  if (Trim(name).empty()) return spans;
+  int depth = 0;
+  std::size_t open = std::string_view::npos;
+  std::size_t at = 0;
+  while ((at = text.find('<', at)) != std::string_view::npos) {
+    const std::size_t begin = at;
+    const std::string_view rest = text.substr(at);
+    std::string_view close = ">";
+    if (rest.starts_with("<?")) close = "?>";
+    if (rest.starts_with("<!--")) close = "-->";
+    if (rest.starts_with("<![CDATA[")) close = "]]>";
+    const std::size_t end = text.find(close, at + 1);
+    if (end == std::string_view::npos) break;
+    at = end + close.size();
+    if (close != ">" || rest.starts_with("<!")) continue;
+    const std::string_view tag = text.substr(begin + 1, end - begin - 1);
+    if (tag.starts_with('/')) {
+      if (--depth == 1 && open != std::string_view::npos) {
+        spans.emplace_back(open, at);
+        open = std::string_view::npos;
+      }
+      continue;
     }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    const bool empty = tag.ends_with('/');
+    if (depth == 1 && AsciiSameText(tag.substr(0, tag.find_first_of(" \t\r\n/")), name)) {
+      if (empty) {
+        spans.emplace_back(begin, at);
+      } else {
+        open = begin;
+      }
+    }
+    if (!empty) ++depth;
   }
-  return lines;
+  return spans;
+}
+
+// Removes the table's elements from the text; one that fills its lines takes them along.
+void RemoveTableElements(std::string& text, std::string_view name) {
+  const auto spans = TableElements(text, name);
+  for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+    std::size_t from = it->first, to = it->second;
+    std::size_t line_start = from;
+    while (line_start > 0 && IsBlankOnLine(text[line_start - 1])) --line_start;
+    std::size_t line_end = to;
+    while (line_end < text.size() && IsBlankOnLine(text[line_end])) ++line_end;
+    if ((line_start == 0 || IsLineBreak(text[line_start - 1])) &&
+        (line_end == text.size() || IsLineBreak(text[line_end]))) {
+      from = line_start;
+      to = AfterLineBreak(text, line_end);
+    }
+    text.erase(from, to - from);
+  }
+}
+
+// Removes the last line whose trimmed text is the root's end tag (a..z case ignored).
+void RemoveRootEndLine(std::string& text, std::string_view root_end) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    std::size_t start = end;
+    while (start > 0 && !IsLineBreak(text[start - 1])) --start;
+    if (AsciiSameText(Trim(std::string_view(text).substr(start, end - start)), root_end)) {
+      text.erase(start, AfterLineBreak(text, end) - start);
+      return;
+    }
+    // Step over the line break before the line (CR LF counts as one).
+    end = start;
+    if (end > 0 && text[end - 1] == '\n') --end;
+    if (end > 0 && text[end - 1] == '\r') --end;
+  }
 }
 
 // The readers know neither declarations nor comments: both are cut before parsing. Values
@@ -257,23 +310,14 @@ std::string TZULMemTable::FldTypeToXML(const TField& field) const {
 
 void TZULMemTable::SaveToXML(const std::string& file_name) {
   const TControlsOff controls(this);
+  // What the file holds besides this table stays byte for byte (line breaks in values too).
+  std::string kept;
   std::vector<std::string> lines;
   if (std::filesystem::exists(file_name)) {
-    std::string text = ReadFileText(file_name);
-    const std::string open_tag = "<" + TableName + ">";
-    const std::string close_tag = "</" + TableName + ">";
-    const std::size_t from = text.find(open_tag);
-    const std::size_t to = text.find(close_tag);
-    if (from != std::string::npos && to != std::string::npos && to > from)
-      text.erase(from, to + close_tag.size() - from);
-    lines = SplitLines(text);
-    const std::string root_end = "</" + RootNode + ">";
-    for (std::size_t i = lines.size(); i-- > 0;) {
-      if (AsciiSameText(Trim(lines[i]), root_end)) {
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-        break;
-      }
-    }
+    kept = ReadFileText(file_name);
+    RemoveTableElements(kept, TableName);
+    RemoveRootEndLine(kept, "</" + RootNode + ">");
+    if (!kept.empty() && !IsLineBreak(kept.back())) kept += "\r\n";
   } else {
     lines.push_back("<?xml version=\"1.0\" encoding=\"" + Encoding + "\"?>");
     if (!Trim(Comments).empty()) lines.push_back("<!-- " + Comments + "  -->");
@@ -309,7 +353,7 @@ void TZULMemTable::SaveToXML(const std::string& file_name) {
   if (xml_version_ >= 2) lines.push_back(" </ROWSET>");
   lines.push_back("</" + TableName + ">");
   lines.push_back("</" + RootNode + ">");
-  std::string out;
+  std::string out = std::move(kept);
   for (const std::string& line : lines) out += line + "\r\n";
   // The bytes follow the prolog: UTF-8 for "UTF-8", else the 8-bit code page.
   WriteFileAtomically(file_name, Encoding == "UTF-8" ? out : Utf8ToAnsi(out));
@@ -318,7 +362,6 @@ void TZULMemTable::SaveToXML(const std::string& file_name) {
 std::string TZULMemTable::ValueToXML(const TField& field) const {
   if (field.IsNull()) return {};
   const TFieldType t = field.DataType();
-  if (IsStringType(t)) return StrToXML(field.AsString(), field.Tag == 0);
   if (IsFloatType(t)) return FloatToXML(field.AsFloat());
   if (t == ftDate || t == ftTime || t == ftDateTime) {
     const TDateTime value = field.AsDateTime();
@@ -326,6 +369,14 @@ std::string TZULMemTable::ValueToXML(const TField& field) const {
     return t == ftDate ? DateToXML(value) : t == ftTime ? TimeToXML(value) : DateTimeToXML(value);
   }
   const std::string text = field.AsString();
+  // Bytes that are no text (a blob's) would be changed on the way, or make the reader take
+  // the whole file for the 8-bit code page and change every other value.
+  if (!IsValidUtf8(text)) {
+    throw CreateResFmt<EDatabaseError>(
+        "Field '%s' holds a value that is not UTF-8 text, which the XML file cannot hold",
+        {field.FieldName()});
+  }
+  if (IsStringType(t)) return StrToXML(text, field.Tag == 0);
   return field.Tag != 0 ? text : StrToXML(text, true);
 }
 

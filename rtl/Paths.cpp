@@ -95,6 +95,16 @@ void SyncDirectory(const fs::path& dir) {
   ::close(fd);
 }
 
+// A file that its owner made read-only is not replaced: the rename would succeed where
+// writing into the file would not. No write permission bit at all refuses root too, as a
+// read-only file does on the system the files come from.
+void RefuseReadOnlyFile(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if ((st.st_mode & 0222) == 0) ThrowCreateError(path, EACCES);
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) ThrowCreateError(path, errno);
+}
+
 // The path made absolute and lexically normal, without a trailing '/'.
 fs::path NormalPath(const fs::path& path) {
   std::error_code error;
@@ -143,6 +153,7 @@ constexpr std::size_t kWriteBuffer = 1 << 16;
 
 TAtomicFileWriter::TAtomicFileWriter(const fs::path& path, fs::perms mode)
     : path_(path), mode_(mode) {
+  RefuseReadOnlyFile(path);
   // A hidden name beside the target, short enough to stay within NAME_MAX.
   const std::string base = path.filename().string().substr(0, 200);
   TTempFile file = CreateTemp(path.parent_path(), "." + base + ".", path);

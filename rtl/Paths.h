@@ -19,7 +19,8 @@ std::filesystem::path MakeTempFile(const std::filesystem::path& dir, std::string
 // Writes bytes to a temporary file in path's folder, fsyncs it and renames it over path,
 // so readers see the old file or the new one, never a part. mode is applied as open(2)
 // does (less the umask). On failure the temporary file is removed, the old file stays
-// untouched and EFCreateError "Cannot create file \"%s\". %s" is raised. A symbolic link
+// untouched and EFCreateError "Cannot create file \"%s\". %s" is raised; so for a file
+// without write permission ("Permission denied"), which is never replaced. A symbolic link
 // at path is replaced, not written through.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::filesystem::perms mode = std::filesystem::perms(0666));

@@ -122,6 +122,17 @@ std::string FromUtf16(const std::u16string_view text) {
   return out;
 }
 
+std::u16string Utf16Units(const std::string_view bytes, const bool big_endian) {
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    units += static_cast<char16_t>(big_endian ? first << 8 | second : second << 8 | first);
+  }
+  return units;
+}
+
 std::u16string ToUtf16(const std::string_view text, const TDecode rules) {
   std::u16string out;
   out.reserve(text.size());

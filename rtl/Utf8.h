@@ -40,6 +40,8 @@ void Append(std::string& out, char32_t cp);
 [[nodiscard]] std::string FromCodePoints(std::u32string_view text);
 // UTF-16 to UTF-8: a surrogate pair becomes one code point, a lone surrogate is encoded alone.
 [[nodiscard]] std::string FromUtf16(std::u16string_view text);
+// Bytes as UTF-16 code units, two bytes each in the given order; an odd last byte is left out.
+[[nodiscard]] std::u16string Utf16Units(std::string_view bytes, bool big_endian);
 // UTF-8 to UTF-16; what the rules refuse becomes U+FFFD, one a byte.
 [[nodiscard]] std::u16string ToUtf16(std::string_view text, TDecode rules);
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
@@ -329,6 +330,35 @@ TEST(MainFrm, ClosingWritesTheSourceDatabaseAndExportDirectoryBack) {
   EXPECT_EQ(settings.Read("DATABASE", "SERVER"), "db.example");
   EXPECT_EQ(settings.Read("DATABASE", "DATABASE"), "qira");
   EXPECT_EQ(settings.Read("DIRECTORY", "OUTPUT"), "/srv/export");
+  EXPECT_EQ(settings.Read("HTTP", "SERVER"), "kept");
+  EXPECT_TRUE(settings.ui.Messages.empty());
+}
+
+// A pasted line break would cut a saved value and inject keys and sections: every
+// single-line field of the window drops line breaks, and what it saves reads back whole.
+TEST(MainFrm, PastedLineBreaksAreDroppedSoNoSavedValueChangesAnotherKey) {
+  const apptest::TAppSettings settings("[DATABASE]\nTYPE=0\n[HTTP]\nSERVER=kept\n");
+  TMainFrm window(qira::QiraProfile());
+  window.show();
+  const char* const fields[] = {
+      "Server",           "Database",     "OutputDir",  "ExecuteAfterScript",
+      "ExecuteAfterFile", "DestDBServer", "DestDBName", "HttpServer",
+      "HTTPUsername",     "HTTPPassword", "HttpQuery",  "EncPassword"};
+  for (const char* name : fields) {
+    SCOPED_TRACE(name);
+    auto* edit = Find<QLineEdit>(window, name);
+    edit->setEnabled(true);
+    edit->clear();
+    QApplication::clipboard()->setText(QStringLiteral("line1\nX=injected\r\n[DATABASE]\nTYPE=9"));
+    QTest::keySequence(edit, QKeySequence::Paste);
+    EXPECT_EQ(edit->text().toStdString(), "line1X=injected[DATABASE]TYPE=9");
+  }
+  EXPECT_TRUE(window.close());
+
+  EXPECT_EQ(settings.Read("DATABASE", "SERVER"), "line1X=injected[DATABASE]TYPE=9");
+  EXPECT_EQ(settings.Read("DATABASE", "DATABASE"), "line1X=injected[DATABASE]TYPE=9");
+  EXPECT_EQ(settings.Read("DATABASE", "TYPE"), "3");
+  EXPECT_EQ(settings.Read("DATABASE", "X"), "<missing>");
   EXPECT_EQ(settings.Read("HTTP", "SERVER"), "kept");
   EXPECT_TRUE(settings.ui.Messages.empty());
 }

@@ -45,8 +45,16 @@ TEST(Helpers, TolerantStrToFloat) {
     const char* text;
     double expected;
   };
-  const Case cases[] = {{"1.234,5", 1234.5}, {"-1.234,5", 1234.5}, {"-2,5", -2.5},
-                        {"12,5 EUR", 12.5},  {"abc", 0},           {"", 0}};
+  // A minus before the first digit keeps its sign through the reduction.
+  const Case cases[] = {{"1.234,5", 1234.5},
+                        {"-1.234,5", -1234.5},
+                        {"-2,5", -2.5},
+                        {"EUR -1.234,5", -1234.5},
+                        {"1.234,5-", 1234.5},
+                        {"12,5 EUR", 12.5},
+                        {"- ", 0},
+                        {"abc", 0},
+                        {"", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_DOUBLE_EQ(TolerantStrToFloat(c.text), c.expected);
@@ -111,6 +119,9 @@ TEST(Helpers, XMLToJSON) {
        "\r\n\"zed\" : \r\n\"1\"\r\n}\r\n}"},
       {"single value", "<v>x</v>", "{\r\n\"v\" : \r\n\"x\"\r\n}"},
       {"nothing", "   ", ""},
+      {"quotes, backslashes and control characters escaped", "<v>a\"b\\c\td\x01z\x1F\x7F</v>",
+       "{\r\n\"v\" : \r\n\"a\\\"b\\\\c\\td\\u0001z\\u001f\x7F\"\r\n}"},
+      {"line breaks escaped", "<v>a\r\nb</v>", "{\r\n\"v\" : \r\n\"a\\r\\nb\"\r\n}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

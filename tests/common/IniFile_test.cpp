@@ -110,6 +110,161 @@ TEST(IniFile, ReadsAFileThatIsNotUtf8AsWindows1252AndWritesUtf8) {
   EXPECT_EQ(TIniFile(path).ReadString("A", "x", ""), "\xC3\xA7");
 }
 
+// The text as UTF-16 bytes with its byte-order mark.
+std::string Utf16File(std::u16string_view text, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+// What a Windows editor saves as "Unicode" reads as text and is written back as UTF-8.
+TEST(IniFile, ReadsUtf16WithItsMarkAndWritesUtf8) {
+  const std::u16string text =
+      u"[DATABASE]\r\nTYPE=3\r\nSERVER=Caf\u00E9 \U0001F600\r\n[ODBCPOSTGRESQL]\r\nPWD=x\r\n";
+  for (const bool big_endian : {false, true}) {
+    SCOPED_TRACE(big_endian ? "big endian" : "little endian");
+    TTempDir dir;
+    const std::string path = dir.File("unicode.ini");
+    WriteText(path, Utf16File(text, big_endian));
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("DATABASE", "SERVER", ""), "Caf\xC3\xA9 \xF0\x9F\x98\x80");
+    EXPECT_EQ(ini.ReadInteger("DATABASE", "TYPE", 0), 3);
+    ini.WriteString("DATABASE", "DATABASE", "qira");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadText(path),
+              "[DATABASE]\r\nTYPE=3\r\nSERVER=Caf\xC3\xA9 \xF0\x9F\x98\x80\r\nDATABASE=qira\r\n"
+              "[ODBCPOSTGRESQL]\r\nPWD=x\r\n");
+  }
+  // Text that is no UTF-16 is refused rather than read as something else and written back.
+  const struct {
+    const char* name;
+    std::string bytes;
+  } broken[] = {
+      {"odd number of bytes", Utf16File(u"[A]\r\nx=1", false) + "\n"},
+      {"lone high surrogate", Utf16File(u"[A]\r\nx=\xD83D!", false)},
+      {"lone low surrogate", Utf16File(u"[A]\r\nx=\xDE00", true)},
+  };
+  for (const auto& c : broken) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    const std::string path = dir.File("broken.ini");
+    WriteText(path, c.bytes);
+    try {
+      TIniFile ini(path);
+      FAIL() << "nothing raised";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot open file \"" + path + "\". The file is not valid UTF-16 text");
+    }
+  }
+}
+
+// One stray byte leaves every correctly encoded line as it is.
+TEST(IniFile, DecidesTheEncodingOfEachLine) {
+  TTempDir dir;
+  const std::string path = dir.File("mixed.ini");
+  WriteText(path, "[DATABASE]\nSERVER=Caf\xC3\xA9\nPASSWORD=m\xE9rito\nNAME=\xE2\x82\xAC\n");
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("DATABASE", "SERVER", ""), "Caf\xC3\xA9");
+  EXPECT_EQ(ini.ReadString("DATABASE", "PASSWORD", ""), "m\xC3\xA9rito");
+  EXPECT_EQ(ini.ReadString("DATABASE", "NAME", ""), "\xE2\x82\xAC");
+  ini.UpdateFile();
+  EXPECT_EQ(ReadText(path),
+            "[DATABASE]\nSERVER=Caf\xC3\xA9\nPASSWORD=m\xC3\xA9rito\nNAME=\xE2\x82\xAC\n");
+}
+
+// No key or value may ever change another key, and no key is written that would not read
+// back: a second write of one key would add a second line that no read ever returns.
+TEST(IniFile, RefusesWhatTheFormatCannotHoldAndChangesNothing) {
+  struct Case {
+    const char* name;
+    std::string section, key, value, message;
+  };
+  const Case cases[] = {
+      {"line feed in a value", "DATABASE", "SERVER", "line1\nX=injected\n[DATABASE]\nTYPE=9",
+       "The value of key \"SERVER\" in section [DATABASE] holds a line break, which the "
+       "settings file cannot hold"},
+      {"carriage return in a value", "DATABASE", "SERVER", "a\rb",
+       "The value of key \"SERVER\" in section [DATABASE] holds a line break, which the "
+       "settings file cannot hold"},
+      {"line break in a key", "SCRIPTS", "a\nb.etl", "1",
+       "The settings file cannot hold the key \"a\nb.etl\" of section [SCRIPTS]: it holds a "
+       "line break"},
+      {"line break in a section", "A\r\n[B", "x", "1",
+       "The settings file cannot hold the section [A\r\n[B]: its name holds a line break"},
+      {"equals sign", "SCRIPTS", "a=b.etl", "1",
+       "The settings file cannot hold the key \"a=b.etl\" of section [SCRIPTS]: it holds \"=\""},
+      {"comment start", "SCRIPTS", ";old.etl", "0",
+       "The settings file cannot hold the key \";old.etl\" of section [SCRIPTS]: it starts "
+       "with \";\""},
+      {"leading blank", "SCRIPTS", " a.etl", "0",
+       "The settings file cannot hold the key \" a.etl\" of section [SCRIPTS]: it starts or "
+       "ends with a blank"},
+      {"trailing tab", "SCRIPTS", "a.etl\t", "0",
+       "The settings file cannot hold the key \"a.etl\t\" of section [SCRIPTS]: it starts or "
+       "ends with a blank"},
+      {"empty key", "SCRIPTS", "", "0",
+       "The settings file cannot hold the key \"\" of section [SCRIPTS]: it is empty"},
+      {"key and value that read as a section", "SCRIPTS", "[x", "]",
+       "The settings file cannot hold the key \"[x\" of section [SCRIPTS]: with its value it "
+       "reads as a section"},
+  };
+  TTempDir dir;
+  const std::string path = dir.File("keys.ini");
+  const std::string text = "[DATABASE]\nTYPE=3\nSERVER=old\n[SCRIPTS]\na.etl=1\n";
+  WriteText(path, text);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIniFile ini(path);
+    try {
+      ini.WriteString(c.section, c.key, c.value);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const EIniFileException& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+      EXPECT_STREQ(e.ClassName(), "EIniFileException");
+    }
+    EXPECT_EQ(ini.Text(), text);
+  }
+  // Unusual keys that read back are written, and a second write keeps one line.
+  TIniFile ini(path);
+  for (const char* key : {"a;b.etl", "[x].etl", "x[y]", "caf\xC3\xA9.etl", "A.ETL"}) {
+    ini.WriteString("SCRIPTS", key, "0");
+    ini.WriteString("SCRIPTS", key, "1");
+  }
+  ini.WriteString("SCRIPTS", "[x", "0");
+  ini.UpdateFile();
+  EXPECT_EQ(ReadText(path),
+            "[DATABASE]\nTYPE=3\nSERVER=old\n[SCRIPTS]\na.etl=1\na;b.etl=1\n[x].etl=1\nx[y]=1\n"
+            "caf\xC3\xA9.etl=1\n[x=0\n");
+  const TIniFile again(path);
+  EXPECT_EQ(again.ReadString("SCRIPTS", "[x", ""), "0");
+  EXPECT_EQ(again.ReadString("SCRIPTS", "a;b.etl", ""), "1");
+}
+
+// A file its owner made read-only stays as it is, mode and bytes.
+TEST(IniFile, ReadOnlyFileIsNotReplaced) {
+  TTempDir dir;
+  const std::string path = dir.File("locked.ini");
+  WriteText(path, "[A]\nx=1\n");
+  std::filesystem::permissions(path, std::filesystem::perms(0444));
+  TIniFile ini(path);
+  ini.WriteString("A", "x", "2");
+  try {
+    ini.UpdateFile();
+    FAIL() << "nothing raised";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + path + "\". Permission denied");
+  }
+  EXPECT_EQ(ReadText(path), "[A]\nx=1\n");
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0444));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
 TEST(IniFile, WritesAtomicallyWithOwnerOnlyMode) {
   TTempDir dir;
   const std::string path = dir.File("c.ini");

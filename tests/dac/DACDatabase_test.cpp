@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "dac/DialectRules.h"
 #include "dac/ODBCStatement.h"
@@ -53,6 +54,15 @@ int CountRules(std::string_view source) {
   return static_cast<int>(std::count_if(rules.begin(), rules.end(), [&](const SQLTransfItem& r) {
     return r.driver == drvtPostgreSQL && r.Source == source;
   }));
+}
+
+// The one-row table's query as the database's rules send it.
+std::string RewriteOneRowTable(TDACDatabase& db) {
+  TODBCStatement statement;
+  statement.SetConnection(&db);
+  statement.SetSQL("select 1 from rdb$database");
+  statement.Prepare();
+  return statement.ProcessedSQL();
 }
 
 TEST(DACDatabase, ConnectsFromItsSectionAndRewritesTheOneRowTable) {
@@ -190,24 +200,17 @@ TEST(DACDatabase, TableRulesKeepTheirPlaceOverAReconnect) {
                         }) -
            rules.begin();
   };
-  const auto rewrite = [](TDACDatabase& db) {
-    TODBCStatement statement;
-    statement.SetConnection(&db);
-    statement.SetSQL("select 1 from rdb$database");
-    statement.Prepare();
-    return statement.ProcessedSQL();
-  };
   TPgDatabase db(pg);
   db->DatabaseName = scratch.Name();
   db->Open();
-  const std::string first = rewrite(*db);
+  const std::string first = RewriteOneRowTable(*db);
   if (!builtInFirst) {
     EXPECT_EQ(first, "select 1 from pg_ts_parser");
   }
   const auto placeA = place("imp_order_a");
   db->Close();
   db->Open();
-  EXPECT_EQ(rewrite(*db), first);
+  EXPECT_EQ(RewriteOneRowTable(*db), first);
   EXPECT_EQ(place("imp_order_a"), placeA);
 
   RunSQL(*db,
@@ -223,6 +226,73 @@ TEST(DACDatabase, TableRulesKeepTheirPlaceOverAReconnect) {
   db->Open();
   EXPECT_EQ(CountRules("pg_ts_parser"), 0);
   EXPECT_EQ(CountRules("imp_order_c"), 0);
+}
+
+// A row with the built-in pattern and the built-in rule are one rule: when the row goes,
+// the built-in rule keeps its place, and the one-row table is rewritten as on the first
+// connect.
+TEST(DACDatabase, ABuiltInRuleKeepsItsPlaceWhenATableRowWithItsPatternGoes) {
+  IMP_REQUIRE_PG(pg);
+  const TScratchDatabase scratch(pg, "imp_dacdb_builtin");
+  {
+    testenv::PgAddress plain = pg;  // a bare connection registers no rules
+    plain.database = scratch.Name();
+    const auto setup = pgtest::PgConnect(plain);
+    RunSQL(*setup, "create table SYS_SQLTRANSFORMATION (pattern varchar(80), dest varchar(80))");
+    RunSQL(*setup, R"(insert into SYS_SQLTRANSFORMATION values ('(rdb\$database)', 'x'))");
+    RunSQL(*setup, "insert into SYS_SQLTRANSFORMATION values ('pg_ts_parser', '(select 2 as x)')");
+  }
+  {
+    TPgDatabase other(pg);  // the built-in rule is registered before the table's rows
+    other->Open();
+  }
+  TPgDatabase db(pg);
+  db->DatabaseName = scratch.Name();
+  db->Open();
+  EXPECT_EQ(RewriteOneRowTable(*db), "select 1 from (select 2 as x)");
+  RunSQL(*db, R"(delete from SYS_SQLTRANSFORMATION where pattern = '(rdb\$database)')");
+  db->Close();
+  db->Open();
+  EXPECT_EQ(RewriteOneRowTable(*db), "select 1 from (select 2 as x)");
+  EXPECT_EQ(CountRules(R"re((rdb\$database))re"), 1);
+
+  RunSQL(*db, "delete from SYS_SQLTRANSFORMATION");
+  db->Close();
+  db->Open();
+  EXPECT_EQ(RewriteOneRowTable(*db), "select 1 from pg_ts_parser");
+}
+
+// Rules stay in force whichever database runs: a database built where an earlier one was
+// and connected where no rule table is takes none of the earlier one's rules away.
+TEST(DACDatabase, ANewDatabaseAtAnOldOnesAddressLeavesItsRulesInForce) {
+  IMP_REQUIRE_PG(pg);
+  const TScratchDatabase scratch(pg, "imp_dacdb_origin");
+  {
+    testenv::PgAddress plain = pg;
+    plain.database = scratch.Name();
+    const auto setup = pgtest::PgConnect(plain);
+    RunSQL(*setup, "create table SYS_SQLTRANSFORMATION (pattern varchar(80), dest varchar(80))");
+    RunSQL(*setup, "insert into SYS_SQLTRANSFORMATION values ('imp_origin_alias', '42')");
+  }
+  const TPgDatabase settings(pg);
+  std::optional<TDACDatabase> db;
+  const auto connect = [&](const std::string& database) {
+    db.emplace();
+    db->LoginPrompt = false;
+    db->SetParams(settings->Params());
+    db->ServerName = pg.host;
+    db->DatabaseName = database;
+    db->UserName = pg.user;
+    db->Open();
+  };
+  connect(scratch.Name());
+  const TDACDatabase* const first = &*db;
+  EXPECT_EQ(Scalar(*db, "select imp_origin_alias"), "42");
+  db.reset();
+  connect(pg.database);
+  ASSERT_EQ(&*db, first);
+  EXPECT_EQ(CountRules("imp_origin_alias"), 1);
+  EXPECT_EQ(Scalar(*db, "select imp_origin_alias"), "42");
 }
 
 TEST(DACDatabase, FieldListsComeFromTheCatalogWithTheirKeys) {

@@ -291,6 +291,28 @@ TEST(DialectRules, SlowPassStopsAtItsTimeLimit) {
                  "statement of 739 characters");
   }
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  // Patterns that cannot sit inside a group (a comment to the end, a leading verb) are
+  // bounded alike, also where the statement is long enough to keep one search going for
+  // seconds.
+  std::string longer = "select";
+  for (int i = 0; i < 60; ++i) longer += " " + std::string(60, 'a');
+  longer += "!";
+  for (const char* pattern : {"(?x)\\w*\\w*\\w*\\w*\\w*! # slow", "(*CR)\\w*\\w*\\w*\\w*\\w*!",
+                              "(*LF)(?x)\\w*\\w*\\w*\\w*\\w*!#", "\\w*\\w*\\w*\\w*\\w*\\Q!"}) {
+    SCOPED_TRACE(pattern);
+    const auto begun = std::chrono::steady_clock::now();
+    try {
+      (void)ApplyDialectRule(pattern, longer, "x", 1, true);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const ERegExpr& e) {
+      EXPECT_EQ(std::string(e.what()), "Dialect rule \"" + std::string(pattern) +
+                                           "\" took longer than 200 ms on a statement of 3667 "
+                                           "characters");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(3));
+  }
+  EXPECT_EQ(ApplyDialectRule("(?x) a b # comment", "xaby", "-", 1, true), "x-y");
+  EXPECT_EQ(ApplyDialectRule("(*CR)a.b", "a\rb a\nb", "-", 1, true), "- -");
   // Quick rules are untouched by the limit, the wrapped pattern keeps its groups.
   EXPECT_EQ(ApplyDialectRule("(a)(b)", "xaby", "$2$1", 1, true), "xbay");
   EXPECT_EQ(ApplyDialectRule("'now'|CURRENT_DATE", "a 'now' current_date", "T", 1, true), "a T T");
@@ -306,13 +328,13 @@ TEST(DialectRules, BadPatternIsRefusedAtRegistrationAndLaterPreparesWork) {
 }
 
 TEST(DialectRules, TableRowsReplaceWhatTheSameDatabaseRegisteredBefore) {
-  const int database = 0;
+  const std::uint64_t database = NewDialectRuleOrigin();
   const RulesSwitch on(true);
-  ReplaceTableDialectRules(drvtGupta, &database, "T",
+  ReplaceTableDialectRules(drvtGupta, database, "T",
                            {{"imp_old_name", "imp_new"}, {"imp_kept", "imp_k"}});
   EXPECT_EQ(Rewrite("select imp_old_name, imp_kept", drvtGupta), "select imp_new, imp_k");
   try {
-    ReplaceTableDialectRules(drvtGupta, &database, "T", {{"imp_kept", "imp_k"}, {"(", "x"}});
+    ReplaceTableDialectRules(drvtGupta, database, "T", {{"imp_kept", "imp_k"}, {"(", "x"}});
     ADD_FAILURE() << "nothing raised";
   } catch (const ERegExpr& e) {
     EXPECT_STREQ(e.what(),
@@ -321,10 +343,39 @@ TEST(DialectRules, TableRowsReplaceWhatTheSameDatabaseRegisteredBefore) {
   }
   // The failed registration changed nothing; the corrected table replaces the old rows.
   EXPECT_EQ(Rewrite("select imp_old_name", drvtGupta), "select imp_new");
-  ReplaceTableDialectRules(drvtGupta, &database, "T", {{"imp_kept", "imp_k2"}});
+  ReplaceTableDialectRules(drvtGupta, database, "T", {{"imp_kept", "imp_k2"}});
   EXPECT_EQ(Rewrite("select imp_old_name, imp_kept", drvtGupta), "select imp_old_name, imp_k2");
-  ReplaceTableDialectRules(drvtGupta, &database, "T", {});
+  ReplaceTableDialectRules(drvtGupta, database, "T", {});
   EXPECT_EQ(Rewrite("select imp_kept", drvtGupta), "select imp_kept");
+}
+
+// A table row with a built-in pattern and the built-in rule are one rule: when the row
+// goes, the built-in rule stays where it was, so statements are rewritten as before.
+TEST(DialectRules, BuiltInRuleKeepsItsPlaceWhenATableRowWithItsPatternGoes) {
+  const std::uint64_t database = NewDialectRuleOrigin();
+  const TBuiltInDialectRule& concat = BuiltInDialectRules(drvtMsSqlServer)[3];
+  RegisterBuiltIns(drvtMsSqlServer);
+  const auto place = [&] {
+    const SQLTransfItems rules = DialectRules();
+    return std::find_if(rules.begin(), rules.end(),
+                        [&](const SQLTransfItem& r) {
+                          return r.driver == drvtMsSqlServer && r.Source == concat.Source;
+                        }) -
+           rules.begin();
+  };
+  const auto before = place();
+  const auto count = DialectRules().size();
+  const RulesSwitch on(true);
+  for (const std::vector<TDialectRow>& rows :
+       {std::vector<TDialectRow>{{std::string(concat.Source), "||"}, {"imp_concat_after", "x"}},
+        std::vector<TDialectRow>{{"imp_concat_changed", "y"}}, std::vector<TDialectRow>{}}) {
+    SCOPED_TRACE(rows.size());
+    ReplaceTableDialectRules(drvtMsSqlServer, database, "T", rows);
+    RegisterBuiltIns(drvtMsSqlServer);
+    EXPECT_EQ(place(), before);
+    EXPECT_EQ(Rewrite("select a || b", drvtMsSqlServer), "select a + b");
+  }
+  EXPECT_EQ(DialectRules().size(), count);
 }
 
 }  // namespace

@@ -185,6 +185,78 @@ TEST(ZULMemTableXML, SavingIntoAnExistingFileAddsOrReplacesOneTable) {
   EXPECT_FALSE(a.TableExists(file, "C"));
 }
 
+// Only the table's own element is replaced: a field of another table named like it, and
+// whatever else the file holds, stay as they are.
+TEST(ZULMemTableXML, SavingReplacesOnlyTheTablesOwnElement) {
+  const TTempDir dir;
+  const std::string file = dir.File("shared.xml");
+  TZULMemTable u;
+  u.RootNode = "ROOT";
+  u.TableName = "U";
+  u.FieldDefs().Add("T", ftString, 10);
+  u.FieldDefs().Add("NOTE", ftMemo);
+  u.Open();
+  Fill(u, {{"u value", "one\ntwo\rthree"}});
+  u.SaveToXML(file);
+  TZULMemTable t;
+  t.RootNode = "ROOT";
+  t.TableName = "T";
+  t.FieldDefs().Add("V", ftInteger);
+  t.Open();
+  Fill(t, {{1}});
+  t.SaveToXML(file);
+  const std::string once = ReadText(file);
+  t.Edit();
+  t.FieldByName("V")->SetAsInteger(2);
+  t.Post();
+  t.SaveToXML(file);
+  t.SaveToXML(file);
+
+  const std::string bytes = ReadText(file);
+  EXPECT_EQ(bytes.find("<V>1</V>"), std::string::npos);
+  EXPECT_EQ(bytes.size(), once.size()) << "a table saved again takes the place of its old lines";
+  TZULMemTable read_u, read_t;
+  read_u.TableName = "U";
+  read_t.TableName = "T";
+  read_u.LoadFromXML(file);
+  read_t.LoadFromXML(file);
+  EXPECT_EQ(Rows(read_u), (std::vector<std::vector<Variant>>{{"u value", "one\ntwo\rthree"}}));
+  EXPECT_EQ(Rows(read_t), (std::vector<std::vector<Variant>>{{2}}));
+}
+
+// A value the file cannot hold raises when saving; the file stays as it was, so every
+// other value still reads back as written.
+TEST(ZULMemTableXML, AValueThatIsNotTextIsRefusedAndTheFileStays) {
+  const TTempDir dir;
+  const std::string file = dir.File("blob.xml");
+  TZULMemTable t;
+  t.RootNode = "ROOT";
+  t.TableName = "T";
+  t.FieldDefs().Add("NAME", ftString, 10);
+  t.FieldDefs().Add("DATA", ftBlob);
+  t.Open();
+  Fill(t, {{"caf\xC3\xA9", "text"}});
+  t.SaveToXML(file);
+  const std::string before = ReadText(file);
+  for (const int tag : {0, 1}) {
+    SCOPED_TRACE(tag);
+    t.FieldByName("DATA")->Tag = tag;
+    t.Append();
+    t.FieldByName("NAME")->SetAsString("b");
+    t.FieldByName("DATA")->SetAsString(std::string("\x01\xFF", 2));
+    t.Post();
+    ExpectError<EDatabaseError>([&] { t.SaveToXML(file); },
+                                "Field 'DATA' holds a value that is not UTF-8 text, which the "
+                                "XML file cannot hold");
+    EXPECT_EQ(ReadText(file), before);
+    t.Delete();
+  }
+  TZULMemTable loaded;
+  loaded.TableName = "T";
+  loaded.LoadFromXML(file);
+  EXPECT_EQ(loaded.FieldByName("NAME")->AsString(), "caf\xC3\xA9");
+}
+
 TEST(ZULMemTableXML, DisplayLabelsNameTheElements) {
   const TTempDir dir;
   const std::string file = dir.File("labels.xml");

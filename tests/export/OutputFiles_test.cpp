@@ -71,6 +71,22 @@ TEST(SaveLinesToFile, AFileThatCannotBeCreatedRaisesAndLeavesNoTrace) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
 }
 
+// A file its owner made read-only is not replaced, on either path.
+TEST(SaveLinesToFile, AReadOnlyFileRaisesAndStaysAsItIs) {
+  const TTempDir dir;
+  const std::string path = dir.File("out.txt");
+  testing::WriteText(path, "old");
+  std::filesystem::permissions(path, std::filesystem::perms(0444));
+  const std::string message = "Cannot create file \"" + path + "\". Permission denied";
+  test::ExpectError<EFCreateError>([&] { SaveLinesToFile(Lines({"x"}), path, false); }, message);
+  test::ExpectError<EInOutError>([&] { SaveLinesToFile(Lines({"x"}), path, true); }, message);
+  EXPECT_EQ(ReadText(path), "old");
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0444));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
 int FileCount(const std::filesystem::path& dir) {
   return static_cast<int>(std::distance(std::filesystem::directory_iterator(dir),
                                         std::filesystem::directory_iterator()));

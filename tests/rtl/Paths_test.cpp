@@ -151,6 +151,24 @@ TEST_F(PathsFiles, WriteFileAtomicallyReplacesALinkInsteadOfWritingThroughIt) {
   EXPECT_EQ(ReadAll(dir_ / "link"), "new");
 }
 
+// Without any write permission the file stays as it is, also for a process that could
+// write it anyway (root).
+TEST_F(PathsFiles, ReadOnlyFileIsNotReplaced) {
+  const fs::path target = dir_ / "locked.txt";
+  WriteFileAtomically(target, "old");
+  fs::permissions(target, fs::perms(0444));
+  const std::string message = "Cannot create file \"" + target.string() + "\". Permission denied";
+  ExpectCreateError([&] { WriteFileAtomically(target, "new"); }, message);
+  ExpectCreateError([&] { TAtomicFileWriter file(target); }, message);
+  EXPECT_EQ(ReadAll(target), "old");
+  EXPECT_EQ(Mode(target), 0444);
+  EXPECT_EQ(EntryCount(dir_), 1);
+  // Made writable again, it is replaced as before.
+  fs::permissions(target, fs::perms(0644));
+  WriteFileAtomically(target, "new");
+  EXPECT_EQ(ReadAll(target), "new");
+}
+
 TEST_F(PathsFiles, FailedWriteLeavesNoTemporaryFileAndRaises) {
   struct Case {
     const char* name;
