@@ -251,7 +251,7 @@ void TDACParamMulti::HideCode() {
 }
 
 void TDACParamMulti::SetAllChecked(int mode) {
-  FMemData->DisableControls();
+  const TControlsDisabled controls(*FMemData);
   for (FMemData->First(); !FMemData->Eof(); FMemData->Next()) {
     TField* checked = FMemData->FieldByName("CHECKED");
     const bool was = !checked->IsNull() && checked->AsBoolean();
@@ -259,7 +259,6 @@ void TDACParamMulti::SetAllChecked(int mode) {
     checked->SetAsBoolean(mode < 0 ? !was : mode == 1);
     FMemData->Post();
   }
-  FMemData->EnableControls();
 }
 
 void TDACParamMulti::SetDefaultValue(const Variant& value) {
@@ -278,14 +277,13 @@ void TDACParamMulti::SetDefaultValue(const Variant& value) {
     SetAllChecked(0);
   } else {
     const std::string codes = "," + Trim(text) + ",";
-    FMemData->DisableControls();
+    const TControlsDisabled controls(*FMemData);
     for (FMemData->First(); !FMemData->Eof(); FMemData->Next()) {
       const std::string code = "," + FMemData->FieldByName("CODE")->AsString() + ",";
       FMemData->Edit();
       FMemData->FieldByName("CHECKED")->SetAsBoolean(codes.find(code) != std::string::npos);
       FMemData->Post();
     }
-    FMemData->EnableControls();
   }
   FMemData->First();
 }
