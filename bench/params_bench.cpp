@@ -83,8 +83,7 @@ int main(int argc, char** argv) {
 
       auto* drop_tree = new imp::TDACParamDropDownTree(&host);
       drop_tree->SetDatabase(&db);
-      drop_tree_load =
-          Milliseconds([&] { drop_tree->SetValues(imp::Variant(TreeQuery(rows))); });
+      drop_tree_load = Milliseconds([&] { drop_tree->SetValues(imp::Variant(TreeQuery(rows))); });
       drop_tree_drop = Milliseconds([&] { drop_tree->LookupTree()->DropDown(); });
       drop_tree->LookupTree()->CloseUp(false);
 
