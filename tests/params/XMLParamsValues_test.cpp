@@ -70,6 +70,35 @@ TEST(XMLParamsValues, TextThatIsNoNumberKeepsTheDialogOpenAndNamesTheField) {
   EXPECT_EQ(lines[3], "<member> <name>L</name> <value><i8>12345678901</i8></value>  </member>");
 }
 
+TEST(XMLParamsValues, AFloatPastTheRangeOfADoubleKeepsTheDialogOpen) {
+  TFormatSettingsGuard settings;
+  TRecordingMessageUi ui;
+  TMessageUiGuard guard(&ui);
+  TStringList lines =
+      Lines("<params><param><name>F</name><label>Rate</label><type>float</type></param></params>");
+  const std::string huge = "1" + std::string(399, '0');
+  TXMLParams dialog;
+  std::vector<std::string> shown;
+  bool open_after_first_try = false;
+  WhenShown([&](TXMLParams& d) {
+    for (const std::string& typed : {huge, std::string("1E999")}) {
+      Retype(EditOf(d, 0), typed.c_str());
+      QTest::mouseClick(d.PrintButton(), Qt::LeftButton);
+      open_after_first_try = d.isVisible();
+      if (!open_after_first_try) return;
+    }
+    Retype(EditOf(d, 0), "2.5");
+    QTest::mouseClick(d.PrintButton(), Qt::LeftButton);
+  });
+  EXPECT_NO_THROW(EXPECT_EQ(dialog.Execute(lines, ""), "report/print"));
+  for (const auto& m : ui.Messages) shown.push_back(m.ExceptionMessage);
+  EXPECT_TRUE(open_after_first_try);
+  EXPECT_EQ(shown, (std::vector<std::string>{"\"Rate\" holds no valid number: '" + huge + "'",
+                                             "\"Rate\" holds no valid number: '1E999'"}));
+  ASSERT_EQ(lines.Count(), 3);
+  EXPECT_EQ(lines[1], "<member> <name>F</name> <value><double>2.5</double></value>  </member>");
+}
+
 const char* const kRoundTrip[][2] = {
     {"less than", "a<b"},
     {"closing tag", "a</string>b"},
