@@ -141,9 +141,7 @@ void TDACParamTree::SetShowButtons(bool value) {
 }
 
 void TDACParamTree::SetWidth(int value) {
-  // The strip is placed from the right edge; a narrower box would push it out on the left.
-  constexpr int kCaptionRoom = 40;
-  TBaseParam::SetWidth(std::max(value, FButtonsPanel->width() + 6 + kCaptionRoom));
+  TBaseParam::SetWidth(WidthBesideStrip(value, FButtonsPanel));
   ArrangeControls();
 }
 
