@@ -9,6 +9,7 @@
 
 #include "common/RecordingMessageUi.h"
 #include "dac/DACComponents.h"
+#include "params/DateParam.h"
 #include "params/ScalarParams.h"
 #include "params/XMLParams.h"
 #include "rtl/FormatSettings.h"
@@ -97,6 +98,38 @@ TEST(XMLParamsValues, AFloatPastTheRangeOfADoubleKeepsTheDialogOpen) {
                                              "\"Rate\" holds no valid number: '1E999'"}));
   ASSERT_EQ(lines.Count(), 3);
   EXPECT_EQ(lines[1], "<member> <name>F</name> <value><double>2.5</double></value>  </member>");
+}
+
+TEST(XMLParamsValues, ATypedDateThatDoesNotExistKeepsTheDialogOpen) {
+  TFormatSettingsGuard settings;
+  FormatSettings().ShortDateFormat = "dd/mm/yyyy";
+  TRecordingMessageUi ui;
+  TMessageUiGuard guard(&ui);
+  TStringList lines = Lines(
+      "<params><param><name>D</name><label>Due</label><type>date</type>"
+      "<defaultvalue>20260315</defaultvalue></param></params>");
+  TXMLParams dialog;
+  bool open_after_first_try = false;
+  WhenShown([&](TXMLParams& d) {
+    auto* picker = dynamic_cast<TDACParamData*>(d.Loader().ParamsList().at(0).BaseParam)->Picker();
+    picker->setFocus();
+    picker->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(picker, "31042026");
+    QTest::mouseClick(d.PrintButton(), Qt::LeftButton);
+    open_after_first_try = d.isVisible();
+    picker->setFocus();
+    picker->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(picker, "30");
+    QTest::mouseClick(d.PrintButton(), Qt::LeftButton);
+  });
+  EXPECT_NO_THROW(EXPECT_EQ(dialog.Execute(lines, ""), "report/print"));
+  EXPECT_TRUE(open_after_first_try);
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  EXPECT_EQ(ui.Messages[0].ExceptionMessage, "\"Due\" holds no valid date: '31/04/2026'");
+  ASSERT_EQ(lines.Count(), 3);
+  EXPECT_EQ(lines[1],
+            "<member> <name>D</name> <value><dateTime.iso8601>20260430T00:00:00"
+            "</dateTime.iso8601></value>  </member>");
 }
 
 const char* const kRoundTrip[][2] = {
