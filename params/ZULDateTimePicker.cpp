@@ -363,13 +363,31 @@ void TZULDateTimePicker::TypeDigit(const std::vector<TDateToken>& tokens, int di
   const int most = token.kind == 'd' ? 31 : (token.kind == 'M' ? 12 : 9999);
   // A digit that makes no day or month is not taken, as the platform does.
   if (number > most || (token.kind != 'y' && digits.size() == room && number == 0)) return;
+  if (typed_.digits.isEmpty()) typed_.before = TypedPart(token.kind);
   typed_.digits = digits;
-  if (token.kind == 'd') typed_.day = number;
-  if (token.kind == 'M') typed_.month = number;
-  // A year of two digits falls in the century window, as the date reader places it.
-  if (token.kind == 'y') typed_.year = token.width == 2 ? WidenTwoDigitYear(number) : number;
+  SetTypedPart(token, number);
   if (digits.size() == room || number * 10 > most) MoveTyping(tokens, 1);
   ShowTyping(tokens);
+}
+
+void TZULDateTimePicker::EraseDigit(const std::vector<TDateToken>& tokens) {
+  const TDateToken& token = tokens[static_cast<std::size_t>(typed_.token)];
+  typed_.digits.chop(1);
+  if (typed_.digits.isEmpty())
+    TypedPart(token.kind) = typed_.before;
+  else
+    SetTypedPart(token, typed_.digits.toInt());
+  ShowTyping(tokens);
+}
+
+int& TZULDateTimePicker::TypedPart(char kind) {
+  return kind == 'd' ? typed_.day : (kind == 'M' ? typed_.month : typed_.year);
+}
+
+void TZULDateTimePicker::SetTypedPart(const TDateToken& token, int number) {
+  // A year of two digits falls in the century window, as the date reader places it.
+  TypedPart(token.kind) =
+      token.kind == 'y' && token.width == 2 ? WidenTwoDigitYear(number) : number;
 }
 
 void TZULDateTimePicker::MoveTyping(const std::vector<TDateToken>& tokens, int step) {
@@ -453,6 +471,8 @@ void TZULDateTimePicker::keyPressEvent(QKeyEvent* event) {
                            tokens[next].kind == 0 && tokens[next].literal.startsWith(text);
     if (event->key() == Qt::Key_Escape) {
       DropTyping();
+    } else if (event->key() == Qt::Key_Backspace && !typed_.digits.isEmpty()) {
+      EraseDigit(tokens);
     } else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || separator) {
       MoveTyping(tokens, event->key() == Qt::Key_Left ? -1 : 1);
       ShowTyping(tokens);

@@ -89,10 +89,15 @@ class TZULDateTimePicker : public QDateTimeEdit {
     int day = 0, month = 0, year = 0;
     int token = -1;
     QString digits;
+    int before = 0;  // the section's number before its first digit
   };
   // The display format's sections when it is a date of numbers only, else empty.
   std::vector<TDateToken> NumericDateTokens() const;
   void TypeDigit(const std::vector<TDateToken>& tokens, int digit);
+  // Backspace takes back the last digit typed into the section.
+  void EraseDigit(const std::vector<TDateToken>& tokens);
+  int& TypedPart(char kind);
+  void SetTypedPart(const TDateToken& token, int number);
   void MoveTyping(const std::vector<TDateToken>& tokens, int step);
   void ShowTyping(const std::vector<TDateToken>& tokens);
   // The typed date kept: the value when it exists, else the text stays and holds no date.

@@ -232,11 +232,15 @@ TEST_F(TTypedPicker, ADateWithoutADayIsMendedByTypingTheDay) {
   EXPECT_EQ(picker->DateTime(), EncodeDate(2026, 4, 30));
 }
 
-TEST_F(TTypedPicker, EscapeAndTheArrowsLeaveTheTypedText) {
+TEST_F(TTypedPicker, BackspaceEscapeAndTheArrowsLeaveTheTypedText) {
   picker->SetShortDateFormat("dd/MM/yyyy");
   picker->SetDateTime(EncodeDate(2026, 3, 15));
   picker->setFocus();
   picker->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClicks(picker, "2");
+  EXPECT_EQ(Shown(), "2/03/2026");
+  QTest::keyClick(picker, Qt::Key_Backspace);
+  EXPECT_EQ(Shown(), "15/03/2026");
   QTest::keyClicks(picker, "3104");
   EXPECT_EQ(Shown(), "31/04/2026");
   QTest::keyClick(picker, Qt::Key_Escape);
