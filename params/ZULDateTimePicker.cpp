@@ -30,6 +30,13 @@ qsizetype RunLength(const QString& s, qsizetype i) {
   return n;
 }
 
+// The position after the quoted literal that starts at i (the end of the text when the
+// quote is not closed).
+qsizetype QuoteEnd(const QString& s, qsizetype i) {
+  const qsizetype end = s.indexOf('\'', i + 1);
+  return end < 0 ? s.size() : end + 1;
+}
+
 // A Qt display format in the locale's picture syntax: "h" without AM/PM is a 24-hour hour
 // there ("H"), the AM/PM marker is "tt", and Qt's time zone and milliseconds are dropped.
 std::string PictureFromQt(const QString& qt) {
@@ -38,8 +45,7 @@ std::string PictureFromQt(const QString& qt) {
   for (qsizetype i = 0; i < qt.size();) {
     const QChar c = qt[i];
     if (c == '\'') {
-      const qsizetype end = qt.indexOf('\'', i + 1);
-      const qsizetype stop = end < 0 ? qt.size() : end + 1;
+      const qsizetype stop = QuoteEnd(qt, i);
       out += qt.mid(i, stop - i);
       i = stop;
       continue;
@@ -132,8 +138,7 @@ QString TZULDateTimePicker::ToQtFormat(const std::string& picture) {
   for (qsizetype i = 0; i < s.size();) {
     const QChar c = s[i];
     if (c == '\'') {
-      const qsizetype end = s.indexOf('\'', i + 1);
-      const qsizetype stop = end < 0 ? s.size() : end + 1;
+      const qsizetype stop = QuoteEnd(s, i);
       out += s.mid(i, stop - i);
       i = stop;
       continue;
@@ -313,9 +318,10 @@ std::vector<TZULDateTimePicker::TDateToken> TZULDateTimePicker::NumericDateToken
   for (qsizetype i = 0; i < format.size();) {
     const QChar c = format[i];
     if (c == '\'') {
-      const qsizetype end = format.indexOf('\'', i + 1);
-      const qsizetype stop = end < 0 ? format.size() : end + 1;
-      tokens.push_back({0, 0, format.mid(i + 1, stop - i - 2)});
+      const qsizetype stop = QuoteEnd(format, i);
+      QString literal = format.mid(i + 1, stop - i - 1);
+      if (literal.endsWith('\'')) literal.chop(1);
+      tokens.push_back({0, 0, literal});
       i = stop;
       continue;
     }

@@ -459,17 +459,21 @@ void TZULTreeView::PassToEqualNodes(QTreeWidgetItem* node) {
     return;
   }
   if (!HasDBInfo(node) || GetNode(node)->DBInfo()->ID.IsNull()) return;
-  const Qt::CheckState state = CheckState(node);
+  CheckNodesOfID(IDText(node), CheckState(node), node);
+}
+
+void TZULTreeView::CheckNodesOfID(const std::string& id, Qt::CheckState state,
+                                  QTreeWidgetItem* except) {
   const TUpdate update(*this);
-  const auto found = NodeIndex().ByID.find(IDText(node));
+  const auto found = NodeIndex().ByID.find(id);
   if (found == NodeIndex().ByID.end()) return;
   // A copy: a notification may change the tree and so the index.
-  const std::vector<QTreeWidgetItem*> equal = found->second;
-  for (QTreeWidgetItem* const other : equal) {
+  const std::vector<QTreeWidgetItem*> nodes = found->second;
+  for (QTreeWidgetItem* const node : nodes) {
     ++check_work_;
-    if (other == node || CheckState(other) == state) continue;
-    SetCheckState(other, state);
-    DoChecked(other);
+    if (node == except || CheckState(node) == state) continue;
+    SetCheckState(node, state);
+    DoChecked(node);
   }
 }
 
@@ -495,17 +499,7 @@ void TZULTreeView::PassToSameInternalID(QTreeWidgetItem* node) {
 }
 
 void TZULTreeView::Mark(const Variant& ID, Qt::CheckState CheckState) {
-  if (ID.IsNull()) return;
-  const TUpdate update(*this);
-  const auto found = NodeIndex().ByID.find(VarToStr(ID));
-  if (found == NodeIndex().ByID.end()) return;
-  const std::vector<QTreeWidgetItem*> nodes = found->second;
-  for (QTreeWidgetItem* const node : nodes) {
-    ++check_work_;
-    if (TZULTreeView::CheckState(node) == CheckState) continue;
-    SetCheckState(node, CheckState);
-    DoChecked(node);
-  }
+  if (!ID.IsNull()) CheckNodesOfID(VarToStr(ID), CheckState, nullptr);
 }
 
 void TZULTreeView::MarkAsNode(QTreeWidgetItem* Node, bool markcheck, bool markstate,

@@ -177,6 +177,9 @@ class TZULTreeView : public QTreeWidget {
   void PassUp(QTreeWidgetItem* node, TMarkDescription desc, bool recursive);
   void PassToEqualNodes(QTreeWidgetItem* node);
   void PassToSameInternalID(QTreeWidgetItem* node);
+  // Gives the state to the nodes of the identifier text (but except), each one whose state
+  // changes with its checked notification.
+  void CheckNodesOfID(const std::string& id, Qt::CheckState state, QTreeWidgetItem* except);
   // The nodes by identifier text and by internal id, made when first needed in an update.
   const TNodeIndex& NodeIndex();
   void ForgetNodeIndex();

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "dac/ZULMemTable.h"
@@ -58,23 +59,27 @@ QPoint CheckBoxOf(QTreeWidget* tree, QTreeWidgetItem* node) {
       .center();
 }
 
+// A shown window for the editors and the test database.
 class SelectParamsPg : public ::testing::Test {
  protected:
   void SetUp() override {
+    IMP_REQUIRE_PG(pg);
+    db = std::make_unique<pgtest::TPgDatabase>(pg);
+    (*db)->Open();
     host.resize(400, 400);
     host.show();
     QApplication::setActiveWindow(&host);
     (void)QTest::qWaitForWindowActive(&host);
   }
+  TDACDatabase* Database() const { return &**db; }
+
+  std::unique_ptr<pgtest::TPgDatabase> db;
   QWidget host;
 };
 
 TEST_F(SelectParamsPg, ASingleSelectReadsALongQueryOnceAndFindsItsLastRow) {
-  IMP_REQUIRE_PG(pg);
-  pgtest::TPgDatabase db(pg);
-  db->Open();
   auto* single = new TDACParamSingle(&host);
-  single->SetDatabase(&*db);
+  single->SetDatabase(Database());
   single->SetShowSearch(true);
   const int resets = ModelResets(single->ComboBox(), [&] {
     single->SetValues(Variant("select g, 'Item ' || g from generate_series(1, " +
@@ -98,11 +103,8 @@ TEST_F(SelectParamsPg, ASingleSelectReadsALongQueryOnceAndFindsItsLastRow) {
 }
 
 TEST_F(SelectParamsPg, ADropDownTreeReadsALongQueryOnceAndChoosesByKeys) {
-  IMP_REQUIRE_PG(pg);
-  pgtest::TPgDatabase db(pg);
-  db->Open();
   auto* tree = new TDACParamDropDownTree(&host);
-  tree->SetDatabase(&*db);
+  tree->SetDatabase(Database());
   const int resets = ModelResets(tree->LookupTree(),
                                  [&] { tree->SetValues(Variant(ParentWithChildren(kListRows))); });
   EXPECT_LE(resets, 4);
@@ -122,12 +124,9 @@ TEST_F(SelectParamsPg, ADropDownTreeReadsALongQueryOnceAndChoosesByKeys) {
 }
 
 TEST_F(SelectParamsPg, TickingAParentOfManyChildrenLooksAtEachNodeAFewTimes) {
-  IMP_REQUIRE_PG(pg);
-  pgtest::TPgDatabase db(pg);
-  db->Open();
   auto* editor = new TDACParamTree(&host);
   editor->SetParent(&host);
-  editor->SetDatabase(&*db);
+  editor->SetDatabase(Database());
   editor->SetWidth(300);
   editor->SetHeight(300);
   editor->SetValues(Variant(ParentWithChildren(kChildren)));
@@ -155,16 +154,13 @@ TEST_F(SelectParamsPg, TickingAParentOfManyChildrenLooksAtEachNodeAFewTimes) {
 }
 
 TEST_F(SelectParamsPg, RowsWithoutAnIdAreLeavesAndTheRestLoads) {
-  IMP_REQUIRE_PG(pg);
-  pgtest::TPgDatabase db(pg);
-  db->Open();
   const std::string rows =
       "select cast(id as varchar(5)), cast(parent as varchar(5)), name from (values "
       "(1, null, 'A'), (null, null, 'No id'), (2, 1, 'B'), (null, 1, 'Loose'), "
       "(3, null, 'C'), (4, 3, 'D'), (null, 4, 'Deep')) as t(id, parent, name)";
   auto* editor = new TDACParamTree(&host);
   editor->SetParent(&host);
-  editor->SetDatabase(&*db);
+  editor->SetDatabase(Database());
   ASSERT_NO_THROW(editor->SetValues(Variant(rows)));
   std::string shape;
   for (QTreeWidgetItem* n = editor->Tree()->GetFirst(); n != nullptr;
@@ -185,7 +181,7 @@ TEST_F(SelectParamsPg, RowsWithoutAnIdAreLeavesAndTheRestLoads) {
   EXPECT_EQ(ticked, 3);
 
   auto* drop_down = new TDACParamDropDownTree(&host);
-  drop_down->SetDatabase(&*db);
+  drop_down->SetDatabase(Database());
   ASSERT_NO_THROW(drop_down->SetValues(Variant(rows)));
   QTest::mouseClick(drop_down->LookupTree(), Qt::LeftButton);
   EXPECT_EQ(drop_down->LookupTree()->Tree()->topLevelItemCount(), 3);
