@@ -127,7 +127,10 @@ TZULTreeView::TZULTreeView(QWidget* parent) : QTreeWidget(parent) {
   connect(model(), &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
 }
 
-TZULTreeView::~TZULTreeView() = default;
+TZULTreeView::~TZULTreeView() {
+  // The platform's tree removes its nodes after this part of the tree is gone.
+  disconnect(model(), nullptr, this, nullptr);
+}
 
 void TZULTreeView::SetCheckSupport(bool value) {
   check_support_ = value;
