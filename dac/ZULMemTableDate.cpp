@@ -5,6 +5,7 @@
 #include <string>
 
 #include "rtl/AsciiCase.h"
+#include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/ResFmt.h"
 
@@ -19,15 +20,6 @@ struct TParts {
 int CurrentYear() {
   const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
   return static_cast<int>(std::chrono::year_month_day(today).year());
-}
-
-// A year of one or two digits falls in the century window, as the date reader does.
-int WidenYear(int year) {
-  const int window = FormatSettings().TwoDigitYearCenturyWindow;
-  const int base = CurrentYear() - window;
-  year += base / 100 * 100;
-  if (window > 0 && year < base) year += 100;
-  return year;
 }
 
 class TFormatReader {
@@ -62,7 +54,7 @@ class TFormatReader {
       std::size_t digits = 0;
       if (!Number(max_digits, value, digits)) return false;
       switch (letter) {
-        case 'y': parts.Year = digits <= 2 ? WidenYear(value) : value; break;
+        case 'y': parts.Year = digits <= 2 ? WidenTwoDigitYear(value) : value; break;
         case 'm':
           if (after_hour) {
             parts.Minute = value;

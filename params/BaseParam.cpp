@@ -10,6 +10,8 @@
 #include "dac/DACComponents.h"
 #include "dac/DACTransaction.h"
 #include "params/ParamLayout.h"
+#include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 #include "rtl/StrUtils.h"
 #include "script/ZULDACQuery.h"
 
@@ -142,6 +144,11 @@ void TBaseParam::Guarded(const std::function<void()>& work) {
   } catch (const std::exception& e) {
     ShowCVMessage(TMsgType::mtError, "", "", "", &e);
   }
+}
+
+void TBaseParam::RaiseForShownText(std::string_view templ, const std::string& text) const {
+  const std::string field = Trim(FCaption).empty() ? FParamName : FCaption;
+  throw CreateResFmt<EConvertError>(templ, {field, text});
 }
 
 void TBaseParam::ControlChange() {

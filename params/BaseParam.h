@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "rtl/FieldType.h"
 #include "rtl/Variant.h"
@@ -114,6 +115,9 @@ class TBaseParam : public QObject {
   void KeepControlInside(const QWidget* control);
   // Frame and label shown only for a visible, non-transparent editor.
   void UpdateDecoration();
+  // EConvertError from templ ("\"%s\" holds no valid number: '%s'") with the editor's
+  // caption (its parameter name without one) and the text it shows.
+  [[noreturn]] void RaiseForShownText(std::string_view templ, const std::string& text) const;
 
   bool FVisible = true;
   bool FTransparent = false;

@@ -17,20 +17,6 @@ namespace {
 constexpr int kFilterDelayMs = 200;
 constexpr int kMaxWords = 4;
 
-// Re-enables the data set's controls when a filtering ends, however it ends.
-class TControlsGuard {
- public:
-  explicit TControlsGuard(TDataSet* data_set) : data_set_(data_set) {
-    data_set_->DisableControls();
-  }
-  ~TControlsGuard() { data_set_->EnableControls(); }
-  TControlsGuard(const TControlsGuard&) = delete;
-  TControlsGuard& operator=(const TControlsGuard&) = delete;
-
- private:
-  TDataSet* data_set_;
-};
-
 }  // namespace
 
 TDataSetFilter::TDataSetFilter(QObject* owner) : QObject(owner), Timer_(new QTimer(this)) {
@@ -124,7 +110,7 @@ void TDataSetFilter::TimerTimer() {
 
   std::exception_ptr failure;
   {
-    TControlsGuard controls(FDataSet);
+    const TControlsDisabled controls(*FDataSet);
     const int rec_no = FDataSet->RecNo();
     try {
       if (BeforeFilter) BeforeFilter(this);

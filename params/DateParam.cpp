@@ -106,6 +106,8 @@ void TDACParamData::SetEnabled(bool value) {
 }
 
 Variant TDACParamData::GetValue() {
+  if (!FDateTime->HoldsDate())
+    RaiseForShownText("\"%s\" holds no valid date: '%s'", FDateTime->text().toStdString());
   // A time of day sits on day 0, so only a date answers Null for the zero date.
   if (TimeKind()) return Variant(FDateTime->Time());
   if (Trunc(FDateTime->DateTime()) == 0) return Variant::Null();

@@ -10,6 +10,7 @@
 #include "rtl/AsciiCase.h"
 #include "rtl/StrUtils.h"
 #include "rtl/StringList.h"
+#include "rtl/data/DataSet.h"
 
 namespace imp {
 namespace {
@@ -109,6 +110,8 @@ TFieldType LoadListSource(TBaseParam& editor, std::string_view source, TDataSet&
   query->Open();
   const TFieldType type = query->FieldCount() > 0 ? query->Fields()[0]->DataType() : ftUnknown;
   const int columns = load.tree ? 3 : 2;
+  // The controls over the table read it once, when the rows are in.
+  const TControlsDisabled controls(table);
   while (!query->Eof()) {
     table.Append();
     for (int c = 0; c < columns && c < query->FieldCount(); ++c) {
@@ -132,6 +135,7 @@ TFieldType LoadListSource(TBaseParam& editor, std::string_view source, TDataSet&
 
 void LoadFromList(TBaseParam& editor, std::string_view text, TDataSet& table,
                   const TListLoad& load) {
+  const TControlsDisabled controls(table);
   for (const std::string& piece : Pieces(text)) {
     const std::size_t eq = piece.find('=');
     if (eq == std::string::npos) continue;
@@ -146,6 +150,7 @@ void LoadFromList(TBaseParam& editor, std::string_view text, TDataSet& table,
 }
 
 void LoadFromTreeList(TBaseParam& editor, std::string_view text, TDataSet& table) {
+  const TControlsDisabled controls(table);
   for (const std::string& piece : Pieces(text)) {
     TStringList items;
     items.SetCommaText(piece);

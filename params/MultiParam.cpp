@@ -104,7 +104,7 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
                21, akLeft | akRight | akBottom);
 
   OpenListTable(*FMemData, kMultiLoad);
-  HideCode();
+  HideFromSearch();
   FLookupDataSource->SetDataSet(FMemData.get());
 
   FGrid = new QTableView(FPanel);
@@ -229,7 +229,9 @@ void TDACParamMulti::SetShowSearch(bool value) {
   ArrangeControls();
 }
 
-void TDACParamMulti::SetWidth(int value) { TBaseParam::SetWidth(value); }
+void TDACParamMulti::SetWidth(int value) {
+  TBaseParam::SetWidth(WidthBesideStrip(value, FButtonsPanel));
+}
 
 void TDACParamMulti::SetValues(const Variant& value) {
   TBaseParam::SetValues(value);
@@ -240,18 +242,20 @@ void TDACParamMulti::SetValues(const Variant& value) {
   }
   FMemData->Close();
   FMemData->Open();
-  HideCode();
+  HideFromSearch();
   LoadListSource(*this, VarToStr(value), *FMemData, kMultiLoad);
   if (!FMemData->IsEmpty()) FMemData->First();
 }
 
-void TDACParamMulti::HideCode() {
-  // Not shown, so the search field does not look in it.
+void TDACParamMulti::HideFromSearch() {
+  // The codes are not shown, and the check column shows a box, not its text ("True",
+  // "False"): the search field looks only at what the rows show.
   FMemData->FieldByName("CODE")->Visible = false;
+  FMemData->FieldByName("CHECKED")->Visible = false;
 }
 
 void TDACParamMulti::SetAllChecked(int mode) {
-  FMemData->DisableControls();
+  const TControlsDisabled controls(*FMemData);
   for (FMemData->First(); !FMemData->Eof(); FMemData->Next()) {
     TField* checked = FMemData->FieldByName("CHECKED");
     const bool was = !checked->IsNull() && checked->AsBoolean();
@@ -259,7 +263,6 @@ void TDACParamMulti::SetAllChecked(int mode) {
     checked->SetAsBoolean(mode < 0 ? !was : mode == 1);
     FMemData->Post();
   }
-  FMemData->EnableControls();
 }
 
 void TDACParamMulti::SetDefaultValue(const Variant& value) {
@@ -278,14 +281,13 @@ void TDACParamMulti::SetDefaultValue(const Variant& value) {
     SetAllChecked(0);
   } else {
     const std::string codes = "," + Trim(text) + ",";
-    FMemData->DisableControls();
+    const TControlsDisabled controls(*FMemData);
     for (FMemData->First(); !FMemData->Eof(); FMemData->Next()) {
       const std::string code = "," + FMemData->FieldByName("CODE")->AsString() + ",";
       FMemData->Edit();
       FMemData->FieldByName("CHECKED")->SetAsBoolean(codes.find(code) != std::string::npos);
       FMemData->Post();
     }
-    FMemData->EnableControls();
   }
   FMemData->First();
 }

@@ -30,6 +30,7 @@ class TDACParamMulti : public TBaseParam {
   void SetVisible(bool value) override;
   void SetTransparent(bool value) override;
   void SetShowButtons(bool value) override;
+  // Never narrower than the button strip and a little of the caption.
   void SetWidth(int value) override;
   // A Boolean checks or clears every row; anything else replaces the rows by the source's.
   void SetValues(const Variant& value) override;
@@ -67,7 +68,7 @@ class TDACParamMulti : public TBaseParam {
  private:
   void ArrangeControls();
   void ButtonClick(QToolButton* button);
-  void HideCode();
+  void HideFromSearch();
   void SetAllChecked(int mode);  // 1 check, 0 clear, -1 invert
 
   QPointer<QLineEdit> FFilterEdit;

@@ -85,6 +85,12 @@ void RealignChildren(QWidget* parent) {
   }
 }
 
+int WidthBesideStrip(int width, const QWidget* strip) {
+  constexpr int kMargins = 6;
+  constexpr int kCaptionRoom = 40;
+  return std::max(width, strip->width() + kMargins + kCaptionRoom);
+}
+
 QColor DarkenedButtonFace(int percent) {
   const QColor face = QApplication::palette().color(QPalette::Button);
   const std::uint32_t bgr = static_cast<std::uint32_t>(face.red()) |

@@ -23,6 +23,10 @@ void UpdateAnchors(QWidget* child);
 // the parent is resized and may be called at once after a resize of a hidden parent.
 void RealignChildren(QWidget* parent);
 
+// The width of a box whose button strip sits at its right edge: at least the strip and a
+// little of the caption beside it, so that a narrow box cannot push the strip out on the left.
+int WidthBesideStrip(int width, const QWidget* strip);
+
 // clBtnFace darkened by percent (the boxes take 1, their frames 20).
 QColor DarkenedButtonFace(int percent);
 

@@ -5,9 +5,7 @@
 
 #include "common/ui/ElidedCaption.h"
 #include "params/ParamLayout.h"
-#include "rtl/Exception.h"
 #include "rtl/Format.h"
-#include "rtl/ResFmt.h"
 #include "rtl/StrUtils.h"
 
 namespace imp {
@@ -158,10 +156,7 @@ Variant TDACParamEdit::GetValue() {
   if (Trim(text).empty()) return Variant::Null();
   if (FBOEdit->Kind() == eekNone) return Variant(text);
   // A comma for the point, as the edit lets it stand, reads through the edit's own cleaner.
-  if (!FBOEdit->HoldsNumber()) {
-    const std::string field = Trim(FCaption).empty() ? FParamName : FCaption;
-    throw CreateResFmt<EConvertError>("\"%s\" holds no valid number: '%s'", {field, text});
-  }
+  if (!FBOEdit->HoldsNumber()) RaiseForShownText("\"%s\" holds no valid number: '%s'", text);
   return FBOEdit->Value();
 }
 

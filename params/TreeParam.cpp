@@ -141,9 +141,7 @@ void TDACParamTree::SetShowButtons(bool value) {
 }
 
 void TDACParamTree::SetWidth(int value) {
-  // The strip is placed from the right edge; a narrower box would push it out on the left.
-  constexpr int kCaptionRoom = 40;
-  TBaseParam::SetWidth(std::max(value, FButtonsPanel->width() + 6 + kCaptionRoom));
+  TBaseParam::SetWidth(WidthBesideStrip(value, FButtonsPanel));
   ArrangeControls();
 }
 
@@ -159,6 +157,8 @@ void TDACParamTree::SetDefaultValue(const Variant& value) {
   const std::string text = Trim(VarToStr(value));
   if (text.empty()) return;
   TBaseParam::SetDefaultValue(value);
+  // One update: the ids are matched through one index of the nodes.
+  const TZULTreeView::TUpdate update(*FTree);
   if (text != "ALL" && text != "INVERT" && text != "NONE") {
     TStringList ids;
     ids.SetCommaText(text);
@@ -194,19 +194,20 @@ void TDACParamTree::MarkKeyword(const std::string& keyword) {
 }
 
 void TDACParamTree::ButtonClick(QToolButton* button) {
-  FTree->BeginUpdate();
-  FCurrentNode = FTree->currentItem();
-  if (button == FNodeAll) {
-    SetDefaultValue(Variant("ALL"));
-  } else if (button == FNodeNone) {
-    SetDefaultValue(Variant("NONE"));
-  } else if (button == FTreeAll || button == FTreeNone) {
-    FCurrentNode = FTree->RootNode();
-    SetDefaultValue(Variant(button == FTreeAll ? "ALL" : "NONE"));
-  } else if (button == FExpand) {
-    FTree->ExpandToNodeLevel(FTree->currentItem());
+  {
+    const TZULTreeView::TUpdate update(*FTree);
+    FCurrentNode = FTree->currentItem();
+    if (button == FNodeAll) {
+      SetDefaultValue(Variant("ALL"));
+    } else if (button == FNodeNone) {
+      SetDefaultValue(Variant("NONE"));
+    } else if (button == FTreeAll || button == FTreeNone) {
+      FCurrentNode = FTree->RootNode();
+      SetDefaultValue(Variant(button == FTreeAll ? "ALL" : "NONE"));
+    } else if (button == FExpand) {
+      FTree->ExpandToNodeLevel(FTree->currentItem());
+    }
   }
-  FTree->EndUpdate();
   ControlExit();
 }
 
@@ -222,6 +223,8 @@ Variant TDACParamTree::GetValue() {
     if (TZULTreeView::CheckState(node) == Qt::Checked) {
       const TZULTreeNode* data = TZULTreeView::GetNode(node);
       const TDBNodeInfo* info = data != nullptr ? data->DBInfo() : nullptr;
+      // A row without an id has none to give.
+      if (info != nullptr && info->ID.IsNull()) continue;
       ids += IntToStr(StrToInt64(info != nullptr ? VarToStr(info->ID) : "")) + ",";
     }
   if (!ids.empty()) ids.back() = ' ';

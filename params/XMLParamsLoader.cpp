@@ -70,17 +70,23 @@ std::string Replaced(std::string text, std::string_view chars, char by) {
   return text;
 }
 
+// A page's caption as the description wrote it. A tab takes "&" for a shortcut mark, so its
+// text holds every "&" of the caption doubled.
+std::string PageCaption(const QTabWidget* pages, int index) {
+  return pages->tabText(index).replace("&&", "&").toStdString();
+}
+
 // The page of a page control whose trimmed caption equals the name (the last such).
 QWidget* FindPage(QTabWidget* pages, const std::string& name) {
   QWidget* found = nullptr;
   for (int i = 0; i < pages->count(); ++i)
-    if (AsciiSameText(Trim(pages->tabText(i).toStdString()), name)) found = pages->widget(i);
+    if (AsciiSameText(Trim(PageCaption(pages, i)), name)) found = pages->widget(i);
   return found;
 }
 
 QWidget* AddPage(QTabWidget* pages, const std::string& caption) {
   auto* page = new QWidget(pages);
-  pages->addTab(page, Q(caption));
+  pages->addTab(page, Q(caption).replace('&', "&&"));
   return page;
 }
 
@@ -266,7 +272,7 @@ TXMLParam TXMLParamsLoader::CreateParam(const TXMLNode* node, QWidget* parent) {
   auto* tabs = PageControlOf(parent);
   if (owner != nullptr && AsciiSameText(owner->text, "group") && tabs != nullptr &&
       tabs->indexOf(parent) >= 0) {
-    const std::string caption = Trim(tabs->tabText(tabs->indexOf(parent)).toStdString());
+    const std::string caption = Trim(PageCaption(tabs, tabs->indexOf(parent)));
     int count = 0;
     for (int i = 0; i < owner->ChildCount(); ++i) {
       const TXMLNode* sibling = owner->Child(i);
@@ -302,10 +308,12 @@ void TXMLParamsLoader::ConfigureParam(const TXMLNode* node, TBaseParam& par) {
 
 namespace {
 
-// The zero-size fallbacks of a kind; a height of 0 means the editor's own rule.
-void ApplyFallbacks(TBaseParam& par, int width, int height) {
-  if (par.Width() == 0) par.SetWidth(width);
-  if (height != 0 && par.Height() == 0) par.SetHeight(height);
+// The zero-size fallbacks of a kind for a w or h of 0 (or not a number); a height of 0
+// means the editor's own rule. The element is read, not the editor's size: an editor may
+// hold a width of its own for a w of 0.
+void ApplyFallbacks(const TXMLNode* node, TBaseParam& par, int width, int height) {
+  if (Has(node, "w") && IntText(node, "w") == 0) par.SetWidth(width);
+  if (height != 0 && Has(node, "h") && IntText(node, "h") == 0) par.SetHeight(height);
 }
 
 }  // namespace
@@ -314,7 +322,7 @@ TBaseParam* TXMLParamsLoader::CreateMultiSelect(const TXMLNode* node, QWidget* p
   auto* par = new TDACParamMulti(FParentControl);
   par->SetParent(parent);
   ConfigureParam(node, *par);
-  ApplyFallbacks(*par, 200, 200);
+  ApplyFallbacks(node, *par, 200, 200);
   par->SetValues(Variant(GetValues(node)));
   if (Has(node, "defaultvalue")) par->SetDefaultValue(Variant(Text(node, "defaultvalue")));
   par->SetShowSearch(!IsText(node, "showsearch", "false"));
@@ -326,7 +334,7 @@ TBaseParam* TXMLParamsLoader::CreateSingleSelect(const TXMLNode* node, QWidget* 
   auto* par = new TDACParamSingle(FParentControl);
   par->SetParent(parent);
   ConfigureParam(node, *par);
-  ApplyFallbacks(*par, 200, 0);
+  ApplyFallbacks(node, *par, 200, 0);
   par->SetValues(Variant(GetValues(node)));
   if (Has(node, "defaultvalue")) par->SetDefaultValue(Variant(Text(node, "defaultvalue")));
   par->SetShowSearch(!IsText(node, "showsearch", "false"));
@@ -338,7 +346,7 @@ TBaseParam* TXMLParamsLoader::CreateEdit(const TXMLNode* node, QWidget* parent,
   auto* par = new TDACParamEdit(FParentControl);
   par->SetParent(parent);
   ConfigureParam(node, *par);
-  ApplyFallbacks(*par, 100, 0);
+  ApplyFallbacks(node, *par, 100, 0);
   par->SetDatatype(type == "integer"    ? eekInteger
                    : type == "largeint" ? eekInt64
                    : type == "float"    ? eekFloat
@@ -351,7 +359,7 @@ TBaseParam* TXMLParamsLoader::CreateDateTime(const TXMLNode* node, QWidget* pare
   auto* par = new TDACParamData(FParentControl);
   par->SetParent(parent);
   ConfigureParam(node, *par);
-  ApplyFallbacks(*par, 100, 0);
+  ApplyFallbacks(node, *par, 100, 0);
   par->SetTimeKind(time);
   if (Has(node, "defaultvalue")) {
     const std::string text = Text(node, "defaultvalue");
@@ -365,7 +373,7 @@ TBaseParam* TXMLParamsLoader::CreateCheckBox(const TXMLNode* node, QWidget* pare
   auto* par = new TDACParamCheckBox(FParentControl);
   par->SetParent(parent);
   ConfigureParam(node, *par);
-  ApplyFallbacks(*par, 130, 0);
+  ApplyFallbacks(node, *par, 130, 0);
   par->SetTrueValue(Variant(1));
   par->SetFalseValue(Variant(0));
   if (Has(node, "defaultvalue")) par->SetValues(Variant(Text(node, "defaultvalue")));
@@ -376,7 +384,7 @@ TBaseParam* TXMLParamsLoader::CreateTree(const TXMLNode* node, QWidget* parent) 
   auto* par = new TDACParamTree(FParentControl);
   par->SetParent(parent);
   ConfigureParam(node, *par);
-  ApplyFallbacks(*par, 100, 100);
+  ApplyFallbacks(node, *par, 100, 100);
   par->SetValues(Variant(GetTreeValues(node)));
   par->SetCurrentNodeToRoot();
   if (Has(node, "defaultvalue")) par->SetDefaultValue(Variant(Text(node, "defaultvalue")));
@@ -388,7 +396,7 @@ TBaseParam* TXMLParamsLoader::CreateDropDownTree(const TXMLNode* node, QWidget* 
   auto* par = new TDACParamDropDownTree(FParentControl);
   par->SetParent(parent);
   ConfigureParam(node, *par);
-  ApplyFallbacks(*par, 100, 50);
+  ApplyFallbacks(node, *par, 100, 50);
   par->SetValues(Variant(GetTreeValues(node)));
   if (Has(node, "defaultvalue")) par->SetDefaultValue(Variant(Text(node, "defaultvalue")));
   return par;

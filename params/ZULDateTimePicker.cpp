@@ -2,10 +2,15 @@
 
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
+
+#include "rtl/Exception.h"
+#include "rtl/ResFmt.h"
 
 namespace imp {
 namespace {
@@ -25,6 +30,13 @@ qsizetype RunLength(const QString& s, qsizetype i) {
   return n;
 }
 
+// The position after the quoted literal that starts at i (the end of the text when the
+// quote is not closed).
+qsizetype QuoteEnd(const QString& s, qsizetype i) {
+  const qsizetype end = s.indexOf('\'', i + 1);
+  return end < 0 ? s.size() : end + 1;
+}
+
 // A Qt display format in the locale's picture syntax: "h" without AM/PM is a 24-hour hour
 // there ("H"), the AM/PM marker is "tt", and Qt's time zone and milliseconds are dropped.
 std::string PictureFromQt(const QString& qt) {
@@ -33,8 +45,7 @@ std::string PictureFromQt(const QString& qt) {
   for (qsizetype i = 0; i < qt.size();) {
     const QChar c = qt[i];
     if (c == '\'') {
-      const qsizetype end = qt.indexOf('\'', i + 1);
-      const qsizetype stop = end < 0 ? qt.size() : end + 1;
+      const qsizetype stop = QuoteEnd(qt, i);
       out += qt.mid(i, stop - i);
       i = stop;
       continue;
@@ -105,6 +116,7 @@ TZULDateTimePicker::TZULDateTimePicker(QWidget* parent) : QDateTimeEdit(parent) 
   FShortTimeFormat = ShortTimeFormatOf(FLongTimeFormat);
   FShowWeekNumbers = false;
   mask_ = new TEmptyDateMask(this);
+  lineEdit()->installEventFilter(this);
   value_ = ToQDateTime(0);
   connect(this, &QDateTimeEdit::dateTimeChanged, this,
           [this](const QDateTime& shown) { DisplayChanged(shown); });
@@ -126,8 +138,7 @@ QString TZULDateTimePicker::ToQtFormat(const std::string& picture) {
   for (qsizetype i = 0; i < s.size();) {
     const QChar c = s[i];
     if (c == '\'') {
-      const qsizetype end = s.indexOf('\'', i + 1);
-      const qsizetype stop = end < 0 ? s.size() : end + 1;
+      const qsizetype stop = QuoteEnd(s, i);
       out += s.mid(i, stop - i);
       i = stop;
       continue;
@@ -155,6 +166,8 @@ std::string TZULDateTimePicker::ActiveFormat() const {
 }
 
 void TZULDateTimePicker::RecreateWnd() {
+  typing_ = false;
+  pending_text_.clear();
   const std::string format = ActiveFormat();
   syncing_ = true;
   if (!format.empty()) setDisplayFormat(ToQtFormat(format));
@@ -219,9 +232,21 @@ void TZULDateTimePicker::SetZeroDateisNull(bool value) {
   UpdateMask();
 }
 
-TDateTime TZULDateTimePicker::DateTime() const { return FromQDateTime(value_); }
+TDateTime TZULDateTimePicker::DateTime() const {
+  if (pending_text_.isEmpty()) return FromQDateTime(value_);
+  const QDate date = TypedDate();
+  if (!date.isValid())
+    throw CreateResFmt<EConvertError>("'%s' is not a valid date", {pending_text_.toStdString()});
+  return FromQDateTime(QDateTime(date, value_.time(), Qt::UTC));
+}
+
+bool TZULDateTimePicker::HoldsDate() const {
+  return pending_text_.isEmpty() || TypedDate().isValid();
+}
 
 void TZULDateTimePicker::SetDateTime(TDateTime value) {
+  typing_ = false;
+  pending_text_.clear();
   value_ = ToQDateTime(value);
   ShowValue();
 }
@@ -235,6 +260,9 @@ void TZULDateTimePicker::ShowValue() {
 
 void TZULDateTimePicker::DisplayChanged(const QDateTime& shown) {
   if (!syncing_) {
+    // The platform set a value of its own (a step, the calendar): the typing is over.
+    typing_ = false;
+    pending_text_.clear();
     // The user edited the shown sections; the others keep their part of the value.
     const QDateTimeEdit::Sections sections = displayedSections();
     const QDate date = (sections & QDateTimeEdit::DateSections_Mask) ? shown.date() : value_.date();
@@ -245,7 +273,8 @@ void TZULDateTimePicker::DisplayChanged(const QDateTime& shown) {
 }
 
 bool TZULDateTimePicker::ShowsEmptyDate() const {
-  return kind_ == dtkDate && FZeroDateisNull && std::trunc(DateTime()) == 0;
+  return kind_ == dtkDate && FZeroDateisNull && pending_text_.isEmpty() &&
+         std::trunc(FromQDateTime(value_)) == 0;
 }
 
 void TZULDateTimePicker::UpdateMask() {
@@ -272,10 +301,226 @@ void TZULDateTimePicker::PrepareCalendar() {
 }
 
 bool TZULDateTimePicker::eventFilter(QObject* watched, QEvent* event) {
-  // The calendar about to drop down.
-  if (event->type() == QEvent::Show && calendarPopup() && watched == calendarWidget())
+  // The calendar about to drop down: a date is chosen there anew.
+  if (event->type() == QEvent::Show && calendarPopup() && watched == calendarWidget()) {
+    DropTyping();
     PrepareCalendar();
+  }
+  // A click into the text ends the typing.
+  if (event->type() == QEvent::MouseButtonPress && watched == lineEdit()) EndTyping();
   return QDateTimeEdit::eventFilter(watched, event);
+}
+
+std::vector<TZULDateTimePicker::TDateToken> TZULDateTimePicker::NumericDateTokens() const {
+  const QString format = displayFormat();
+  std::vector<TDateToken> tokens;
+  QString kinds;
+  for (qsizetype i = 0; i < format.size();) {
+    const QChar c = format[i];
+    if (c == '\'') {
+      const qsizetype stop = QuoteEnd(format, i);
+      QString literal = format.mid(i + 1, stop - i - 1);
+      if (literal.endsWith('\'')) literal.chop(1);
+      tokens.push_back({0, 0, literal});
+      i = stop;
+      continue;
+    }
+    if (!c.isLetter()) {
+      tokens.push_back({0, 0, QString(c)});
+      ++i;
+      continue;
+    }
+    const auto n = static_cast<int>(RunLength(format, i));
+    const bool numeric = ((c == 'd' || c == 'M') && n <= 2) || (c == 'y' && (n == 2 || n == 4));
+    if (!numeric || kinds.contains(c)) return {};
+    kinds += c;
+    tokens.push_back({static_cast<char>(c.unicode()), n, {}});
+    i += n;
+  }
+  return kinds.size() == 3 ? tokens : std::vector<TDateToken>{};
+}
+
+QDate TZULDateTimePicker::TypedDate() const {
+  const QDate date(typed_.year, typed_.month, typed_.day);
+  if (!date.isValid() || date < minimumDate() || date > maximumDate()) return {};
+  return date;
+}
+
+void TZULDateTimePicker::TypeDigit(const std::vector<TDateToken>& tokens, int digit) {
+  if (!typing_) {
+    // The typing starts from the date shown: the value's, or a typed one that does not exist.
+    if (pending_text_.isEmpty()) {
+      typed_.day = value_.date().day();
+      typed_.month = value_.date().month();
+      typed_.year = value_.date().year();
+    }
+    const Section section = currentSection();
+    const char kind = section == MonthSection ? 'M' : (section == YearSection ? 'y' : 'd');
+    typed_.token = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      if (tokens[i].kind == kind) typed_.token = static_cast<int>(i);
+    typed_.digits.clear();
+    typing_ = true;
+  }
+  const TDateToken& token = tokens[static_cast<std::size_t>(typed_.token)];
+  const QString digits = typed_.digits + QChar('0' + digit);
+  const int number = digits.toInt();
+  const int room = token.kind == 'y' ? token.width : 2;
+  const int most = token.kind == 'd' ? 31 : (token.kind == 'M' ? 12 : 9999);
+  // A digit that makes no day or month is not taken, as the platform does.
+  if (number > most || (token.kind != 'y' && digits.size() == room && number == 0)) return;
+  if (typed_.digits.isEmpty()) typed_.before = TypedPart(token.kind);
+  typed_.digits = digits;
+  SetTypedPart(token, number);
+  if (digits.size() == room || number * 10 > most) MoveTyping(tokens, 1);
+  ShowTyping(tokens);
+}
+
+void TZULDateTimePicker::EraseDigit(const std::vector<TDateToken>& tokens) {
+  const TDateToken& token = tokens[static_cast<std::size_t>(typed_.token)];
+  typed_.digits.chop(1);
+  if (typed_.digits.isEmpty())
+    TypedPart(token.kind) = typed_.before;
+  else
+    SetTypedPart(token, typed_.digits.toInt());
+  ShowTyping(tokens);
+}
+
+int& TZULDateTimePicker::TypedPart(char kind) {
+  return kind == 'd' ? typed_.day : (kind == 'M' ? typed_.month : typed_.year);
+}
+
+void TZULDateTimePicker::SetTypedPart(const TDateToken& token, int number) {
+  // A year of two digits falls in the century window, as the date reader places it.
+  TypedPart(token.kind) =
+      token.kind == 'y' && token.width == 2 ? WidenTwoDigitYear(number) : number;
+}
+
+void TZULDateTimePicker::MoveTyping(const std::vector<TDateToken>& tokens, int step) {
+  typed_.digits.clear();
+  for (int i = typed_.token + step; i >= 0 && i < static_cast<int>(tokens.size()); i += step) {
+    if (tokens[static_cast<std::size_t>(i)].kind != 0) {
+      typed_.token = i;
+      return;
+    }
+  }
+}
+
+void TZULDateTimePicker::ShowTyping(const std::vector<TDateToken>& tokens) {
+  QString text;
+  qsizetype start = 0;
+  qsizetype length = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const TDateToken& token = tokens[i];
+    const bool current = static_cast<int>(i) == typed_.token;
+    if (current) start = text.size();
+    if (token.kind == 0) {
+      text += token.literal;
+    } else if (current && !typed_.digits.isEmpty()) {
+      text += typed_.digits;
+    } else {
+      const int number = token.kind == 'd'   ? typed_.day
+                         : token.kind == 'M' ? typed_.month
+                         : token.width == 2  ? typed_.year % 100
+                                             : typed_.year;
+      text += QString::number(number).rightJustified(token.width, '0');
+    }
+    if (current) length = text.size() - start;
+  }
+  pending_text_ = text;
+  pending_under_ = QDateTimeEdit::dateTime();
+  lineEdit()->setText(text);
+  // A section being typed shows the caret after its digits; a new one is selected.
+  if (typing_ && typed_.digits.isEmpty())
+    lineEdit()->setSelection(static_cast<int>(start), static_cast<int>(length));
+  else
+    lineEdit()->setCursorPosition(static_cast<int>(start + length));
+  UpdateMask();
+}
+
+void TZULDateTimePicker::EndTyping() {
+  if (!typing_) return;
+  typing_ = false;
+  typed_.digits.clear();
+  const QDate date = TypedDate();
+  if (!date.isValid()) {
+    ShowTyping(NumericDateTokens());
+    return;
+  }
+  pending_text_.clear();
+  value_ = QDateTime(date, value_.time(), Qt::UTC);
+  ShowValue();
+}
+
+void TZULDateTimePicker::DropTyping() {
+  typing_ = false;
+  typed_.digits.clear();
+  if (pending_text_.isEmpty()) return;
+  pending_text_.clear();
+  ShowValue();
+}
+
+void TZULDateTimePicker::keyPressEvent(QKeyEvent* event) {
+  const std::vector<TDateToken> tokens =
+      kind_ == dtkDate && !isReadOnly() ? NumericDateTokens() : std::vector<TDateToken>{};
+  const QString text = event->text();
+  const bool plain =
+      !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (!tokens.empty() && plain && text.size() == 1 && text[0] >= '0' && text[0] <= '9') {
+    TypeDigit(tokens, text[0].unicode() - '0');
+    event->accept();
+    return;
+  }
+  if (typing_ && !tokens.empty()) {
+    const auto next = static_cast<std::size_t>(typed_.token + 1);
+    const bool separator = plain && !text.isEmpty() && next < tokens.size() &&
+                           tokens[next].kind == 0 && tokens[next].literal.startsWith(text);
+    if (event->key() == Qt::Key_Escape) {
+      DropTyping();
+    } else if (event->key() == Qt::Key_Backspace && !typed_.digits.isEmpty()) {
+      EraseDigit(tokens);
+    } else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || separator) {
+      MoveTyping(tokens, event->key() == Qt::Key_Left ? -1 : 1);
+      ShowTyping(tokens);
+    } else {
+      EndTyping();
+      QDateTimeEdit::keyPressEvent(event);
+      return;
+    }
+    event->accept();
+    return;
+  }
+  QDateTimeEdit::keyPressEvent(event);
+}
+
+void TZULDateTimePicker::focusOutEvent(QFocusEvent* event) {
+  EndTyping();
+  QDateTimeEdit::focusOutEvent(event);
+}
+
+bool TZULDateTimePicker::focusNextPrevChild(bool next) {
+  EndTyping();
+  return QDateTimeEdit::focusNextPrevChild(next);
+}
+
+void TZULDateTimePicker::stepBy(int steps) {
+  DropTyping();
+  QDateTimeEdit::stepBy(steps);
+}
+
+QValidator::State TZULDateTimePicker::validate(QString& text, int& pos) const {
+  if (!pending_text_.isEmpty() && text == pending_text_) return QValidator::Intermediate;
+  return QDateTimeEdit::validate(text, pos);
+}
+
+void TZULDateTimePicker::fixup(QString& text) const {
+  if (!pending_text_.isEmpty() && text == pending_text_) return;
+  QDateTimeEdit::fixup(text);
+}
+
+QString TZULDateTimePicker::textFromDateTime(const QDateTime& value) const {
+  if (!pending_text_.isEmpty() && value == pending_under_) return pending_text_;
+  return QDateTimeEdit::textFromDateTime(value);
 }
 
 }  // namespace imp

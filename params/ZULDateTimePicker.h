@@ -1,11 +1,13 @@
 #pragma once
 // TZULDateTimePicker: the date and time picker of the parameter dialog. Four display formats
 // taken from the locale (in the locale's picture syntax: d M y h H m s t), an empty mask over
-// the zero date, week numbers in the drop-down calendar, up-down editing for times.
-// Window thread only.
+// the zero date, week numbers in the drop-down calendar, up-down editing for times. Digits
+// typed into a numeric date are kept as typed until the typing ends; only the whole date is
+// checked. Window thread only.
 #include <QColor>
 #include <QDateTimeEdit>
 #include <string>
+#include <vector>
 
 #include "rtl/DateTime.h"
 
@@ -42,7 +44,8 @@ class TZULDateTimePicker : public QDateTimeEdit {
   bool ShowWeekNumbers() const { return FShowWeekNumbers; }
   void SetShowWeekNumbers(bool value) { FShowWeekNumbers = value; }
 
-  // The value in days since 30 December 1899.
+  // The value in days since 30 December 1899; EConvertError "'%s' is not a valid date"
+  // while the typed text holds no date (31/04/2026).
   TDateTime DateTime() const;
   void SetDateTime(TDateTime value);
   TDateTime Date() const { return DateOf(DateTime()); }
@@ -52,6 +55,8 @@ class TZULDateTimePicker : public QDateTimeEdit {
   std::string ActiveFormat() const;
   // Whether the empty mask covers the value now.
   bool ShowsEmptyDate() const;
+  // False while the text shows a typed date that does not exist.
+  bool HoldsDate() const;
 
   // The locale's short time format: the long one without its seconds and their separator.
   static std::string ShortTimeFormatOf(const std::string& long_time_format);
@@ -61,8 +66,46 @@ class TZULDateTimePicker : public QDateTimeEdit {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void stepBy(int steps) override;
+  // The typed text stands while it is shown; the platform would cut its day to the month.
+  QValidator::State validate(QString& text, int& pos) const override;
+  void fixup(QString& text) const override;
+  QString textFromDateTime(const QDateTime& value) const override;
 
  private:
+  // One section of a numeric date format: 'd', 'M' or 'y' with its letter count, or a
+  // literal text (kind 0).
+  struct TDateToken {
+    char kind = 0;
+    int width = 0;
+    QString literal;
+  };
+  // The date sections being typed: day, month and year as typed, the section that takes
+  // the next digit and the digits it has taken so far.
+  struct TTyped {
+    int day = 0, month = 0, year = 0;
+    int token = -1;
+    QString digits;
+    int before = 0;  // the section's number before its first digit
+  };
+  // The display format's sections when it is a date of numbers only, else empty.
+  std::vector<TDateToken> NumericDateTokens() const;
+  void TypeDigit(const std::vector<TDateToken>& tokens, int digit);
+  // Backspace takes back the last digit typed into the section.
+  void EraseDigit(const std::vector<TDateToken>& tokens);
+  int& TypedPart(char kind);
+  void SetTypedPart(const TDateToken& token, int number);
+  void MoveTyping(const std::vector<TDateToken>& tokens, int step);
+  void ShowTyping(const std::vector<TDateToken>& tokens);
+  // The typed date kept: the value when it exists, else the text stays and holds no date.
+  void EndTyping();
+  // Back to the value's own text.
+  void DropTyping();
+  QDate TypedDate() const;
+
   // What recreating the window did: the display format and the editing mode again.
   void RecreateWnd();
   void UpdateMask();
@@ -85,6 +128,12 @@ class TZULDateTimePicker : public QDateTimeEdit {
   // out the time or the date.
   QDateTime value_;
   bool syncing_ = false;
+  TTyped typed_;
+  bool typing_ = false;
+  // The text shown in place of the value's while digits are typed or a typed date does not
+  // exist, and the platform's value under it.
+  QString pending_text_;
+  QDateTime pending_under_;
 };
 
 }  // namespace imp

@@ -1,6 +1,8 @@
 #include "params/ZULTreeView.h"
 
 #include <algorithm>
+#include <map>
+#include <unordered_map>
 
 #include "dac/DACComponents.h"
 #include "dac/ZULMemTable.h"
@@ -71,6 +73,32 @@ void SetEnabledDeep(QTreeWidgetItem* item, bool enabled) {
 
 }  // namespace
 
+struct TZULTreeView::TNodeIndex {
+  // Nodes made by a load, by the text of their data's ID, in tree order.
+  std::unordered_map<std::string, std::vector<QTreeWidgetItem*>> ByID;
+  // Every node, by InternalID, in tree order.
+  std::map<std::int64_t, std::vector<QTreeWidgetItem*>> ByInternalID;
+};
+
+namespace {
+
+// A node's tree as ours, nullptr outside one.
+TZULTreeView* TreeOf(QTreeWidgetItem* node) {
+  return dynamic_cast<TZULTreeView*>(node->treeWidget());
+}
+
+}  // namespace
+
+void TZULTreeNode::SetData(std::unique_ptr<TNodeData> value) {
+  FData = std::move(value);
+  if (TZULTreeView* tree = TreeOf(VirtualNode)) tree->ForgetNodeIndex();
+}
+
+void TZULTreeNode::SetInternalID(std::int64_t value) {
+  FInternalID = value;
+  if (TZULTreeView* tree = TreeOf(VirtualNode)) tree->ForgetNodeIndex();
+}
+
 void TZULTreeNode::SetCaption(const std::string& value) {
   FCaption = value;
   VirtualNode->setText(0, QString::fromStdString(value));
@@ -90,9 +118,19 @@ TZULTreeView::TZULTreeView(QWidget* parent) : QTreeWidget(parent) {
   setHeaderHidden(true);
   setColumnCount(1);
   FSortFunction = DefaultCompare;
+  // Nodes added, removed or moved leave the index of the nodes out of date.
+  const auto forget = [this] { ForgetNodeIndex(); };
+  connect(model(), &QAbstractItemModel::rowsInserted, this, forget);
+  connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+  connect(model(), &QAbstractItemModel::rowsAboutToBeMoved, this, forget);
+  connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, forget);
+  connect(model(), &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
 }
 
-TZULTreeView::~TZULTreeView() = default;
+TZULTreeView::~TZULTreeView() {
+  // The platform's tree removes its nodes after this part of the tree is gone.
+  disconnect(model(), nullptr, this, nullptr);
+}
 
 void TZULTreeView::SetCheckSupport(bool value) {
   check_support_ = value;
@@ -135,12 +173,38 @@ TZULTreeNode* TZULTreeView::GetNode(QTreeWidgetItem* node) {
 
 QTreeWidgetItem* TZULTreeView::GetNextNode(QTreeWidgetItem* node) const {
   if (node == nullptr) return nullptr;
-  if (node->childCount() > 0) return node->child(0);
-  for (QTreeWidgetItem* item = node; item != nullptr && item != invisibleRootItem();) {
-    QTreeWidgetItem* const parent =
-        item->parent() != nullptr ? item->parent() : invisibleRootItem();
-    const int index = parent->indexOfChild(item);
-    if (index + 1 < parent->childCount()) return parent->child(index + 1);
+  QTreeWidgetItem* const root = invisibleRootItem();
+  // The path of the node answered last still leads to it unless the tree changed since.
+  bool known = node == walk_node_;
+  QTreeWidgetItem* item = node;
+  for (auto k = walk_path_.rbegin(); known && k != walk_path_.rend(); ++k) {
+    QTreeWidgetItem* const parent = item->parent() != nullptr ? item->parent() : root;
+    known = item != root && *k < parent->childCount() && parent->child(*k) == item;
+    item = parent;
+  }
+  if (!known || item != root) {
+    walk_path_.clear();
+    for (item = node; item != root && item != nullptr;) {
+      QTreeWidgetItem* const parent = item->parent() != nullptr ? item->parent() : root;
+      walk_path_.insert(walk_path_.begin(), parent->indexOfChild(item));
+      item = parent;
+    }
+  }
+  walk_node_ = nullptr;
+  if (node->childCount() > 0) {
+    walk_path_.push_back(0);
+    walk_node_ = node->child(0);
+    return walk_node_;
+  }
+  for (item = node; !walk_path_.empty();) {
+    QTreeWidgetItem* const parent = item->parent() != nullptr ? item->parent() : root;
+    const int next = walk_path_.back() + 1;
+    if (next < parent->childCount()) {
+      walk_path_.back() = next;
+      walk_node_ = parent->child(next);
+      return walk_node_;
+    }
+    walk_path_.pop_back();
     item = parent;
   }
   return nullptr;
@@ -151,7 +215,30 @@ void TZULTreeView::BeginUpdate() {
 }
 
 void TZULTreeView::EndUpdate() {
-  if (update_count_ > 0 && --update_count_ == 0) setUpdatesEnabled(true);
+  if (update_count_ > 0 && --update_count_ == 0) {
+    ForgetNodeIndex();
+    setUpdatesEnabled(true);
+  }
+}
+
+void TZULTreeView::ForgetNodeIndex() { node_index_.reset(); }
+
+const TZULTreeView::TNodeIndex& TZULTreeView::NodeIndex() {
+  if (node_index_ == nullptr) {
+    auto index = std::make_unique<TNodeIndex>();
+    for (QTreeWidgetItem* item = GetNextNode(invisibleRootItem()); item != nullptr;
+         item = GetNextNode(item)) {
+      ++check_work_;
+      const TZULTreeNode* const data = GetNode(item);
+      if (data == nullptr) continue;
+      index->ByInternalID[data->InternalID()].push_back(item);
+      // Nodes without an identifier are equal to no node.
+      if (data->DBInfo() != nullptr && !data->DBInfo()->ID.IsNull())
+        index->ByID[IDText(item)].push_back(item);
+    }
+    node_index_ = std::move(index);
+  }
+  return *node_index_;
 }
 
 void TZULTreeView::LoadFromDataSet(TDataSet* DS, const std::string& ID,
@@ -224,6 +311,8 @@ void TZULTreeView::BuildTree() {
 }
 
 void TZULTreeView::AddChildren(const TRecInfo& item, TZULTreeNode* node) {
+  // A row without an identifier is no row's parent (Null is no value, not one of them).
+  if (item.ID.IsNull()) return;
   // The items are ordered by parent first: the children of an item lie together.
   const auto first = std::lower_bound(DBItems.begin(), DBItems.end(), item.ID,
                                       [](const TRecInfo& candidate, const Variant& id) {
@@ -231,8 +320,8 @@ void TZULTreeView::AddChildren(const TRecInfo& item, TZULTreeNode* node) {
                                       });
   for (auto it = first; it != DBItems.end() && CompareVariants(it->PARENT, item.ID) == 0; ++it) {
     const TRecInfo& candidate = *it;
-    for (QTreeWidgetItem* ancestor = node->VirtualNode->parent(); ancestor != nullptr;
-         ancestor = ancestor->parent()) {
+    for (QTreeWidgetItem* ancestor = node->VirtualNode->parent();
+         ancestor != nullptr && !candidate.ID.IsNull(); ancestor = ancestor->parent()) {
       const TDBNodeInfo* info =
           GetNode(ancestor) != nullptr ? GetNode(ancestor)->DBInfo() : nullptr;
       if (info != nullptr && info->ID == Variant(candidate.ID.AsInt64()))
@@ -328,23 +417,20 @@ void TZULTreeView::DoChecked(QTreeWidgetItem* node) {
   if (OnChecked) OnChecked(this, node);
   if (!(FMarkChilds || FMarkParents) || notify_depth_ >= kMaxNotifyDepth) return;
   ++notify_depth_;
-  BeginUpdate();
-  try {
-    const TMarkDescription desc{CheckState(node), IsDisabled(node), true, false};
-    if (FMarkChilds) PassDown(node, desc, true);
-    if (FMarkParents) PassUp(node, desc, true);
-  } catch (...) {
-    EndUpdate();
-    --notify_depth_;
-    throw;
-  }
-  EndUpdate();
-  --notify_depth_;
+  struct TDepth {
+    int& depth;
+    ~TDepth() { --depth; }
+  } depth{notify_depth_};
+  const TUpdate update(*this);
+  const TMarkDescription desc{CheckState(node), IsDisabled(node), true, false};
+  if (FMarkChilds) PassDown(node, desc, true);
+  if (FMarkParents) PassUp(node, desc, true);
 }
 
 void TZULTreeView::PassDown(QTreeWidgetItem* node, const TMarkDescription& desc, bool recursive) {
   if (!desc.MarkCheck && !desc.MarkState) return;
   for (int i = 0; i < node->childCount(); ++i) {
+    ++check_work_;
     QTreeWidgetItem* const child = node->child(i);
     if (recursive && child->childCount() > 0) PassDown(child, desc, true);
     if (desc.MarkState) child->setDisabled(desc.Disabled);
@@ -359,6 +445,7 @@ void TZULTreeView::PassUp(QTreeWidgetItem* node, TMarkDescription desc, bool rec
   if (parent == nullptr || GetNode(parent) == nullptr) return;
   if (desc.MarkCheck) {
     for (int i = 0; i < parent->childCount(); ++i) {
+      ++check_work_;
       QTreeWidgetItem* const child = parent->child(i);
       if (!IsDisabled(child) && child->checkState(0) == Qt::Unchecked)
         desc.CheckState = Qt::Unchecked;
@@ -374,15 +461,22 @@ void TZULTreeView::PassToEqualNodes(QTreeWidgetItem* node) {
     PassToSameInternalID(node);
     return;
   }
-  if (!HasDBInfo(node)) return;
-  const std::string id = IDText(node);
-  const Qt::CheckState state = CheckState(node);
-  for (QTreeWidgetItem* other = GetNextNode(invisibleRootItem()); other != nullptr;
-       other = GetNextNode(other)) {
-    if (other == node || !HasDBInfo(other) || IDText(other) != id || CheckState(other) == state)
-      continue;
-    SetCheckState(other, state);
-    DoChecked(other);
+  if (!HasDBInfo(node) || GetNode(node)->DBInfo()->ID.IsNull()) return;
+  CheckNodesOfID(IDText(node), CheckState(node), node);
+}
+
+void TZULTreeView::CheckNodesOfID(const std::string& id, Qt::CheckState state,
+                                  QTreeWidgetItem* except) {
+  const TUpdate update(*this);
+  const auto found = NodeIndex().ByID.find(id);
+  if (found == NodeIndex().ByID.end()) return;
+  // A copy: a notification may change the tree and so the index.
+  const std::vector<QTreeWidgetItem*> nodes = found->second;
+  for (QTreeWidgetItem* const node : nodes) {
+    ++check_work_;
+    if (node == except || CheckState(node) == state) continue;
+    SetCheckState(node, state);
+    DoChecked(node);
   }
 }
 
@@ -391,11 +485,13 @@ void TZULTreeView::PassToSameInternalID(QTreeWidgetItem* node) {
   if (data == nullptr) return;
   const Qt::CheckState state = CheckState(node);
   const bool disabled = IsDisabled(node);
-  for (QTreeWidgetItem* other = GetNextNode(invisibleRootItem()); other != nullptr;
-       other = GetNextNode(other)) {
-    const TZULTreeNode* other_data = GetNode(other);
-    if (other == node || other_data == nullptr || other_data->InternalID() != data->InternalID())
-      continue;
+  const TUpdate update(*this);
+  const auto found = NodeIndex().ByInternalID.find(data->InternalID());
+  if (found == NodeIndex().ByInternalID.end()) return;
+  const std::vector<QTreeWidgetItem*> same = found->second;
+  for (QTreeWidgetItem* const other : same) {
+    ++check_work_;
+    if (other == node) continue;
     other->setDisabled(disabled);
     // Only a node whose state changes is notified, so nodes of one identifier that notify
     // each other come to rest.
@@ -406,19 +502,13 @@ void TZULTreeView::PassToSameInternalID(QTreeWidgetItem* node) {
 }
 
 void TZULTreeView::Mark(const Variant& ID, Qt::CheckState CheckState) {
-  const std::string id = VarToStr(ID);
-  for (QTreeWidgetItem* node = GetNextNode(invisibleRootItem()); node != nullptr;
-       node = GetNextNode(node)) {
-    if (!HasDBInfo(node) || IDText(node) != id || TZULTreeView::CheckState(node) == CheckState)
-      continue;
-    SetCheckState(node, CheckState);
-    DoChecked(node);
-  }
+  if (!ID.IsNull()) CheckNodesOfID(VarToStr(ID), CheckState, nullptr);
 }
 
 void TZULTreeView::MarkAsNode(QTreeWidgetItem* Node, bool markcheck, bool markstate,
                               bool Recursive) {
   if (Node == nullptr) return;
+  const TUpdate update(*this);
   PassToSameInternalID(Node);
   PassDown(Node, DescriptionOf(Node, markcheck, markstate), Recursive);
 }
@@ -426,12 +516,14 @@ void TZULTreeView::MarkAsNode(QTreeWidgetItem* Node, bool markcheck, bool markst
 void TZULTreeView::UpdateChildsNode(QTreeWidgetItem* Node, bool markcheck, bool markstate,
                                     bool Recursive) {
   if (Node == nullptr) return;
+  const TUpdate update(*this);
   PassDown(Node, DescriptionOf(Node, markcheck, markstate), Recursive);
 }
 
 void TZULTreeView::UpdateParentsNode(QTreeWidgetItem* Node, bool markcheck, bool markstate,
                                      bool Recursive) {
   if (Node == nullptr) return;
+  const TUpdate update(*this);
   PassUp(Node, DescriptionOf(Node, markcheck, markstate), Recursive);
 }
 

@@ -53,7 +53,7 @@ class TZULTreeNode {
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& value);
   TNodeData* Data() const { return FData.get(); }
-  void SetData(std::unique_ptr<TNodeData> value) { FData = std::move(value); }
+  void SetData(std::unique_ptr<TNodeData> value);
   // The data as a load made it, nullptr otherwise.
   TDBNodeInfo* DBInfo() const { return dynamic_cast<TDBNodeInfo*>(FData.get()); }
   const QFont& Font() const { return FFont; }
@@ -64,7 +64,7 @@ class TZULTreeNode {
   bool ReadOnly() const;
   void SetReadOnly(bool value);
   std::int64_t InternalID() const { return FInternalID; }
-  void SetInternalID(std::int64_t value) { FInternalID = value; }
+  void SetInternalID(std::int64_t value);
 
   QTreeWidgetItem* const VirtualNode;
 
@@ -115,7 +115,8 @@ class TZULTreeView : public QTreeWidget {
   // The node's TZULTreeNode, nullptr for the root or a foreign item.
   static TZULTreeNode* GetNode(QTreeWidgetItem* node);
   // The next node in tree order (depth first, hidden nodes included); nullptr at the end;
-  // the root gives the first top-level node.
+  // the root gives the first top-level node. Handed the node it answered last, it finds
+  // the next one without searching among the siblings.
   QTreeWidgetItem* GetNextNode(QTreeWidgetItem* node) const;
   QTreeWidgetItem* RootNode() const { return invisibleRootItem(); }
   QTreeWidgetItem* GetFirst() const { return topLevelItemCount() ? topLevelItem(0) : nullptr; }
@@ -142,14 +143,33 @@ class TZULTreeView : public QTreeWidget {
   void UpdateChildsNode(QTreeWidgetItem* Node, bool markcheck, bool markstate, bool Recursive);
   void UpdateParentsNode(QTreeWidgetItem* Node, bool markcheck, bool markstate, bool Recursive);
 
+  // An update suspends painting; check states passed along inside one share one index of
+  // the nodes by identifier.
   void BeginUpdate();
   void EndUpdate();
+  // An update for its lifetime.
+  class TUpdate {
+   public:
+    explicit TUpdate(TZULTreeView& tree) : tree_(tree) { tree_.BeginUpdate(); }
+    ~TUpdate() { tree_.EndUpdate(); }
+    TUpdate(const TUpdate&) = delete;
+    TUpdate& operator=(const TUpdate&) = delete;
+
+   private:
+    TZULTreeView& tree_;
+  };
+
+  // The nodes that passing check states along has looked at since the tree was made: a
+  // measure of that work, read by tests.
+  std::uint64_t CheckWork() const { return check_work_; }
 
   // The platform's checked event, raised by the checked notification.
   std::function<void(TZULTreeView*, QTreeWidgetItem*)> OnChecked;
 
  private:
   friend class TZULTreeItem;
+  friend class TZULTreeNode;
+  struct TNodeIndex;
   void BuildTree();
   void AddChildren(const TRecInfo& item, TZULTreeNode* node);
   bool FilterSiblings(QTreeWidgetItem* parent, const std::string& filter);
@@ -157,6 +177,12 @@ class TZULTreeView : public QTreeWidget {
   void PassUp(QTreeWidgetItem* node, TMarkDescription desc, bool recursive);
   void PassToEqualNodes(QTreeWidgetItem* node);
   void PassToSameInternalID(QTreeWidgetItem* node);
+  // Gives the state to the nodes of the identifier text (but except), each one whose state
+  // changes with its checked notification.
+  void CheckNodesOfID(const std::string& id, Qt::CheckState state, QTreeWidgetItem* except);
+  // The nodes by identifier text and by internal id, made when first needed in an update.
+  const TNodeIndex& NodeIndex();
+  void ForgetNodeIndex();
   TMarkDescription DescriptionOf(QTreeWidgetItem* node, bool markcheck, bool markstate) const;
   QIcon ImageOf(int index) const;
 
@@ -170,6 +196,11 @@ class TZULTreeView : public QTreeWidget {
   int update_count_ = 0;
   int silent_ = 0;        // check changes made by the tree itself raise no notification
   int notify_depth_ = 0;  // nesting of checked notifications
+  std::uint64_t check_work_ = 0;
+  std::unique_ptr<TNodeIndex> node_index_;
+  // The child indexes from the root to the node that GetNextNode answered last.
+  mutable QTreeWidgetItem* walk_node_ = nullptr;
+  mutable std::vector<int> walk_path_;
 };
 
 }  // namespace imp

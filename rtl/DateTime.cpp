@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "rtl/Clock.h"
 #include "rtl/DateTimeScan.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
@@ -180,6 +181,14 @@ TDateTime StrToDateTime(std::string_view text, const TFormatSettings& fs) {
   if (!TryStrToDateTime(text, value, fs))
     throw CreateResFmt<EConvertError>("'%s' is not a valid date and time", {text});
   return value;
+}
+
+int WidenTwoDigitYear(int year, const TFormatSettings& fs) {
+  const int window = fs.TwoDigitYearCenturyWindow;
+  const int base = DecodeDate(Now()).Year - window;
+  year += base / 100 * 100;
+  if (window > 0 && year < base) year += 100;
+  return year;
 }
 
 }  // namespace imp

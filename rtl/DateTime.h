@@ -47,6 +47,10 @@ std::string TimeToStr(TDateTime value, const TFormatSettings& fs = FormatSetting
 // Date only when the time is zero, as Delphi's DateTimeToStr.
 std::string DateTimeToStr(TDateTime value, const TFormatSettings& fs = FormatSettings());
 
+// A year written with one or two digits, placed in the century window of fs that ends
+// TwoDigitYearCenturyWindow years before this year (Now()), as the date reader places it.
+int WidenTwoDigitYear(int year, const TFormatSettings& fs = FormatSettings());
+
 // Read a date in the order of ShortDateFormat with DateSeparator; EConvertError
 // "'%s' is not a valid date" / "... valid time" / "... valid date and time".
 bool TryStrToDate(std::string_view text, TDateTime& out,

@@ -100,12 +100,7 @@ bool TScanner::Date(TDateTime& out) {
   }
   Char(fs_.DateSeparator);
   Blanks();
-  if (yearLength <= 2) {
-    const int window = fs_.TwoDigitYearCenturyWindow;
-    const int base = CurrentYear() - window;
-    year += base / 100 * 100;
-    if (window > 0 && year < base) year += 100;
-  }
+  if (yearLength <= 2) year = WidenTwoDigitYear(year, fs_);
   return TryEncodeDate(year, month, day, out);
 }
 

@@ -165,8 +165,14 @@ bool TryStrToFloat(std::string_view text, double& out, const TFormatSettings& fs
   const auto [end, ec] =
       std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
   if (ec == std::errc::result_out_of_range) {
-    if (parts->Exponent > 0) return false;  // overflow
-    value = 0;                              // underflow
+    // The power of ten of the leading digit tells an overflow from an underflow, whatever
+    // the digits and the exponent each hold.
+    const std::size_t lead =
+        std::min(parts->Mantissa.find_first_not_of('0'), parts->Mantissa.size());
+    const long long power = static_cast<long long>(parts->Mantissa.size() - lead) +
+                            static_cast<long long>(parts->Exponent);
+    if (power > 0) return false;  // overflow
+    value = 0;                    // underflow
   } else if (ec != std::errc() || end != canonical.data() + canonical.size()) {
     return false;
   }

@@ -23,8 +23,9 @@ void ApplyElided(QWidget* control) {
             box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, box) + 4;
   }
   const QString shown = control->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, room));
+  // A check box takes "&" for a shortcut mark; a caption shows it as written.
   if (box != nullptr)
-    box->setText(shown);
+    box->setText(QString(shown).replace('&', "&&"));
   else if (auto* label = qobject_cast<QLabel*>(control))
     label->setText(shown);
   control->setToolTip(shown == full ? QString() : full);

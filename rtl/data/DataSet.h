@@ -267,4 +267,19 @@ class TDataSet : public TComponent {
   bool uni_directional_ = false;
 };
 
+// Disables a data set's controls for its lifetime: the links hear of the changes made
+// meanwhile once, when it ends.
+class TControlsDisabled {
+ public:
+  explicit TControlsDisabled(TDataSet& data_set) : data_set_(data_set) {
+    data_set_.DisableControls();
+  }
+  ~TControlsDisabled() { data_set_.EnableControls(); }
+  TControlsDisabled(const TControlsDisabled&) = delete;
+  TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+
+ private:
+  TDataSet& data_set_;
+};
+
 }  // namespace imp

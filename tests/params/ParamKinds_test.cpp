@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -217,6 +218,34 @@ TEST_F(MultiParamTest, SearchLooksInTheTextsNotInTheCodes) {
     multi_->Filter()->FilterEdit()->setText(c.typed);
     multi_->Filter()->TimerTimer();
     EXPECT_EQ(multi_->Grid()->model()->rowCount(), c.rows);
+  }
+}
+
+TEST_F(MultiParamTest, SearchLooksOnlyAtWhatIsShown) {
+  multi_->SetValues(Variant("Apple=1;Banana=2;Cherry=3"));
+  QLineEdit* search = multi_->Filter()->FilterEdit();
+  // The check column's own text, "False" or "True", is not shown.
+  const struct {
+    const char* ticked;
+    const char* typed;
+    const char* rows;
+  } cases[] = {{"", "a", "Apple Banana "},
+               {"3", "true", ""},
+               {"3", "false", ""},
+               {"3", "", "Apple Banana Cherry "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    multi_->SetDefaultValue(Variant(c.ticked));
+    search->setFocus();
+    search->selectAll();
+    QTest::keyClick(search, Qt::Key_Backspace);
+    QTest::keyClicks(search, c.typed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !multi_->Filter()->Timer()->isActive(); }));
+    std::string rows;
+    const QAbstractItemModel* model = multi_->Grid()->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+      rows += model->index(r, 1).data().toString().toStdString() + " ";
+    EXPECT_EQ(rows, c.rows);
   }
 }
 

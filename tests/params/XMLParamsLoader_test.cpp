@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include <QCheckBox>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
+
 #include "params/BaseParam.h"
 #include "params/DataSetFilter.h"
 #include "params/MultiParam.h"
+#include "params/ScalarParams.h"
 #include "params/SelectParams.h"
 #include "params/TreeParam.h"
 #include "params/ZULDBLookupComboBoxEx.h"
@@ -36,6 +40,17 @@ std::string Param(const std::string& name, const std::string& type, const std::s
 }
 
 std::string Params(const std::string& body) { return "<params>\r\n" + body + "</params>"; }
+
+// What a tab or check box shows of its text: Qt takes "&" before a character for a
+// shortcut mark and "&&" for one "&".
+std::string Shown(const QString& text) {
+  std::string shown;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    shown += text.mid(i, 1).toStdString();
+  }
+  return shown;
+}
 
 std::string Member(const std::string& name, const std::string& element, const std::string& v) {
   return "<member> <name>" + name + "</name> <value><" + element + ">" + v + "</" + element +
@@ -190,7 +205,54 @@ TEST_F(XMLParamsLoaderTest, TopLevelTabsHideTheDirectParams) {
   EXPECT_EQ(Values(Params(body)), Struct({Member("IN", "string", "in")}));
   auto* pages = host_.findChild<QTabWidget*>("PageControl");
   ASSERT_NE(pages, nullptr);
-  EXPECT_EQ(pages->tabText(0).toStdString(), "Sales & stock");
+  EXPECT_EQ(Shown(pages->tabText(0)), "Sales & stock");
+}
+
+TEST_F(XMLParamsLoaderTest, CaptionsShowAnAmpersandAsWritten) {
+  const std::string group = "<group>\r\n<tab>\r\n<label>R&amp;amp;D</label>\r\n" +
+                            Param("R", "string") + "</tab>\r\n" +
+                            Param("A", "string", "<groupname>Sales &amp; stock</groupname>\r\n") +
+                            Param("B", "string", "<groupname>sales &amp; STOCK</groupname>\r\n") +
+                            "<w>300</w>\r\n<h>150</h>\r\n</group>\r\n";
+  const std::string body =
+      "<tab>\r\n<label>First &amp;amp; only</label>\r\n" + group +
+      Param("C", "checkbox", "<label>Save &amp;amp; close</label>\r\n<w>250</w>\r\n") +
+      "</tab>\r\n";
+  Build(Params(body));
+  host_.resize(500, 400);
+  host_.show();
+  auto* tabs = host_.findChild<QTabWidget*>("PageControl");
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(Shown(tabs->tabText(0)), "First & only");
+  auto* pages = host_.findChild<QTabWidget*>("GroupPages");
+  ASSERT_NE(pages, nullptr);
+  // The two editors of one page share it, so neither is transparent.
+  ASSERT_EQ(pages->count(), 2);
+  EXPECT_EQ(Shown(pages->tabText(0)), "R&D");
+  EXPECT_EQ(Shown(pages->tabText(1)), "Sales & stock");
+  EXPECT_FALSE(loader_->ParamsList()[1].BaseParam->Transparent());
+  const auto* box = dynamic_cast<const TDACParamCheckBox*>(loader_->ParamsList()[3].BaseParam);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Shown(box->CheckBox()->text()), "Save & close");
+  EXPECT_EQ(box->Caption(), "Save & close");
+}
+
+TEST_F(XMLParamsLoaderTest, ANarrowMultiSelectKeepsItsButtonStripInside) {
+  Build(
+      Params("<param>\r\n<name>M</name>\r\n<type>multiple</type>\r\n<label>Shops</label>\r\n"
+             "<values>\r\n<item>\r\n<id>1</id>\r\n<text>One</text>\r\n</item>\r\n"
+             "</values>\r\n<w>50</w>\r\n<h>120</h>\r\n</param>\r\n"));
+  host_.resize(300, 300);
+  host_.show();
+  auto* multi = dynamic_cast<TDACParamMulti*>(loader_->ParamsList()[0].BaseParam);
+  ASSERT_NE(multi, nullptr);
+  const QWidget* strip = multi->ButtonsPanel();
+  EXPECT_EQ(multi->Width(), strip->width() + 46);
+  EXPECT_GE(strip->x(), 0);
+  EXPECT_LE(strip->x() + strip->width(), multi->Width());
+  EXPECT_GE(loader_->Size().width(), multi->Width());
+  QTest::mouseClick(multi->AllButton(), Qt::LeftButton);
+  EXPECT_EQ(VarToStr(multi->GetValue()), "1");
 }
 
 TEST_F(XMLParamsLoaderTest, EmptyTabsGroupsAndParamsCountAsAbsent) {

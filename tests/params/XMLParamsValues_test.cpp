@@ -9,6 +9,7 @@
 
 #include "common/RecordingMessageUi.h"
 #include "dac/DACComponents.h"
+#include "params/DateParam.h"
 #include "params/ScalarParams.h"
 #include "params/XMLParams.h"
 #include "rtl/FormatSettings.h"
@@ -68,6 +69,67 @@ TEST(XMLParamsValues, TextThatIsNoNumberKeepsTheDialogOpenAndNamesTheField) {
   EXPECT_EQ(lines[1], "<member> <name>F</name> <value><double>1.5</double></value>  </member>");
   EXPECT_EQ(lines[2], "<member> <name>N</name> <value><int>-3</int></value>  </member>");
   EXPECT_EQ(lines[3], "<member> <name>L</name> <value><i8>12345678901</i8></value>  </member>");
+}
+
+TEST(XMLParamsValues, AFloatPastTheRangeOfADoubleKeepsTheDialogOpen) {
+  TFormatSettingsGuard settings;
+  TRecordingMessageUi ui;
+  TMessageUiGuard guard(&ui);
+  TStringList lines =
+      Lines("<params><param><name>F</name><label>Rate</label><type>float</type></param></params>");
+  const std::string huge = "1" + std::string(399, '0');
+  TXMLParams dialog;
+  std::vector<std::string> shown;
+  bool open_after_first_try = false;
+  WhenShown([&](TXMLParams& d) {
+    for (const std::string& typed : {huge, std::string("1E999")}) {
+      Retype(EditOf(d, 0), typed.c_str());
+      QTest::mouseClick(d.PrintButton(), Qt::LeftButton);
+      open_after_first_try = d.isVisible();
+      if (!open_after_first_try) return;
+    }
+    Retype(EditOf(d, 0), "2.5");
+    QTest::mouseClick(d.PrintButton(), Qt::LeftButton);
+  });
+  EXPECT_NO_THROW(EXPECT_EQ(dialog.Execute(lines, ""), "report/print"));
+  for (const auto& m : ui.Messages) shown.push_back(m.ExceptionMessage);
+  EXPECT_TRUE(open_after_first_try);
+  EXPECT_EQ(shown, (std::vector<std::string>{"\"Rate\" holds no valid number: '" + huge + "'",
+                                             "\"Rate\" holds no valid number: '1E999'"}));
+  ASSERT_EQ(lines.Count(), 3);
+  EXPECT_EQ(lines[1], "<member> <name>F</name> <value><double>2.5</double></value>  </member>");
+}
+
+TEST(XMLParamsValues, ATypedDateThatDoesNotExistKeepsTheDialogOpen) {
+  TFormatSettingsGuard settings;
+  FormatSettings().ShortDateFormat = "dd/mm/yyyy";
+  TRecordingMessageUi ui;
+  TMessageUiGuard guard(&ui);
+  TStringList lines = Lines(
+      "<params><param><name>D</name><label>Due</label><type>date</type>"
+      "<defaultvalue>20260315</defaultvalue></param></params>");
+  TXMLParams dialog;
+  bool open_after_first_try = false;
+  WhenShown([&](TXMLParams& d) {
+    auto* picker = dynamic_cast<TDACParamData*>(d.Loader().ParamsList().at(0).BaseParam)->Picker();
+    picker->setFocus();
+    picker->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(picker, "31042026");
+    QTest::mouseClick(d.PrintButton(), Qt::LeftButton);
+    open_after_first_try = d.isVisible();
+    picker->setFocus();
+    picker->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(picker, "30");
+    QTest::mouseClick(d.PrintButton(), Qt::LeftButton);
+  });
+  EXPECT_NO_THROW(EXPECT_EQ(dialog.Execute(lines, ""), "report/print"));
+  EXPECT_TRUE(open_after_first_try);
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  EXPECT_EQ(ui.Messages[0].ExceptionMessage, "\"Due\" holds no valid date: '31/04/2026'");
+  ASSERT_EQ(lines.Count(), 3);
+  EXPECT_EQ(lines[1],
+            "<member> <name>D</name> <value><dateTime.iso8601>20260430T00:00:00"
+            "</dateTime.iso8601></value>  </member>");
 }
 
 const char* const kRoundTrip[][2] = {

@@ -7,7 +7,9 @@
 #include <QLocale>
 #include <QTest>
 
+#include "rtl/Clock.h"
 #include "rtl/DateTime.h"
+#include "rtl/Exception.h"
 
 namespace imp {
 namespace {
@@ -138,6 +140,119 @@ TEST(ZULDateTimePicker, WeekNumbersFollowTheSettingWhenTheCalendarDropsDown) {
   QTRY_VERIFY(calendar->isVisible());
   EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
   calendar->window()->hide();
+}
+
+// A picker in a shown window beside an edit that can take the focus from it.
+class TTypedPicker : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.resize(300, 80);
+    picker = new TZULDateTimePicker(&window);
+    picker->setGeometry(10, 10, 140, 24);
+    other = new QLineEdit(&window);
+    other->setGeometry(10, 40, 140, 24);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+  // Types the keys into the day section, as after a click on it, then leaves the picker.
+  void Type(const char* keys) {
+    picker->setFocus();
+    picker->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(picker, keys);
+    other->setFocus();
+  }
+  std::string Shown() const { return picker->text().toStdString(); }
+
+  const TClockGuard clock = SetClockForTesting([] { return EncodeDate(2026, 3, 15) + 0.5; });
+  QWidget window;
+  TZULDateTimePicker* picker = nullptr;
+  QLineEdit* other = nullptr;
+};
+
+TEST_F(TTypedPicker, TheDateTypedIsTheDateKept) {
+  constexpr double kNoDate = -1;
+  struct Case {
+    const char* name;
+    const char* format;
+    TDateTime from;
+    const char* typed;
+    const char* shown;
+    TDateTime date;
+  };
+  const Case cases[] = {
+      {"a day the month lacks until the year comes", "dd/MM/yyyy", EncodeDate(2026, 3, 15),
+       "29022024", "29/02/2024", EncodeDate(2024, 2, 29)},
+      {"the last day of a long month", "dd/MM/yyyy", EncodeDate(2026, 4, 15), "31122025",
+       "31/12/2025", EncodeDate(2025, 12, 31)},
+      {"a day its month never has", "dd/MM/yyyy", EncodeDate(2026, 3, 15), "31042026", "31/04/2026",
+       kNoDate},
+      {"29 February of a common year", "dd/MM/yyyy", EncodeDate(2026, 3, 15), "29022026",
+       "29/02/2026", kNoDate},
+      {"one digit that can only be a day or a month", "d/M/yyyy", EncodeDate(2026, 3, 15), "452025",
+       "4/5/2025", EncodeDate(2025, 5, 4)},
+      {"a separator ends a section", "dd/MM/yyyy", EncodeDate(2026, 3, 15), "2/3/2025",
+       "02/03/2025", EncodeDate(2025, 3, 2)},
+      {"two-digit year from the zero date", "dd/MM/yy", 0, "010326", "01/03/26",
+       EncodeDate(2026, 3, 1)},
+      {"two-digit year of the last century", "dd/MM/yy", EncodeDate(2026, 3, 15), "010399",
+       "01/03/99", EncodeDate(1999, 3, 1)},
+      {"the window's first year", "dd/MM/yy", EncodeDate(2026, 3, 15), "010376", "01/03/76",
+       EncodeDate(1976, 3, 1)},
+      {"the year before the window", "dd/MM/yy", EncodeDate(1980, 3, 15), "010375", "01/03/75",
+       EncodeDate(2075, 3, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    picker->SetShortDateFormat(c.format);
+    picker->SetDateTime(c.from + 0.25);
+    Type(c.typed);
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(picker->HoldsDate(), c.date != kNoDate);
+    if (c.date != kNoDate) {
+      EXPECT_EQ(picker->DateTime(), c.date + 0.25);  // the time of day stays
+      continue;
+    }
+    try {
+      (void)picker->DateTime();
+      ADD_FAILURE() << "nothing raised";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), "'" + std::string(c.shown) + "' is not a valid date");
+    }
+  }
+}
+
+TEST_F(TTypedPicker, ADateWithoutADayIsMendedByTypingTheDay) {
+  picker->SetShortDateFormat("dd/MM/yyyy");
+  picker->SetDateTime(EncodeDate(2026, 3, 15));
+  Type("31042026");
+  ASSERT_FALSE(picker->HoldsDate());
+  Type("30");
+  EXPECT_EQ(Shown(), "30/04/2026");
+  EXPECT_EQ(picker->DateTime(), EncodeDate(2026, 4, 30));
+}
+
+TEST_F(TTypedPicker, BackspaceEscapeAndTheArrowsLeaveTheTypedText) {
+  picker->SetShortDateFormat("dd/MM/yyyy");
+  picker->SetDateTime(EncodeDate(2026, 3, 15));
+  picker->setFocus();
+  picker->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClicks(picker, "2");
+  EXPECT_EQ(Shown(), "2/03/2026");
+  QTest::keyClick(picker, Qt::Key_Backspace);
+  EXPECT_EQ(Shown(), "15/03/2026");
+  QTest::keyClicks(picker, "3104");
+  EXPECT_EQ(Shown(), "31/04/2026");
+  QTest::keyClick(picker, Qt::Key_Escape);
+  EXPECT_EQ(Shown(), "15/03/2026");
+  EXPECT_TRUE(picker->HoldsDate());
+  // The typing has moved on to the year, which the arrow steps from the date as it was.
+  picker->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClicks(picker, "3104");
+  QTest::keyClick(picker, Qt::Key_Up);
+  EXPECT_TRUE(picker->HoldsDate());
+  EXPECT_EQ(picker->DateTime(), EncodeDate(2027, 3, 15));
+  EXPECT_EQ(Shown(), "15/03/2027");
 }
 
 }  // namespace

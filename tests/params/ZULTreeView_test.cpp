@@ -91,6 +91,30 @@ TEST(ZULTreeView, BuildsTheTreeFromParentIdentifiers) {
   EXPECT_EQ(TZULTreeView::GetNode(tree.RootNode()), nullptr);
 }
 
+TEST(ZULTreeView, TheNextNodeFollowsTheTreeAsItChanges) {
+  auto table = TreeTable({{"1", nullptr, "A"},
+                          {"2", "1", "B"},
+                          {"3", "2", "C"},
+                          {"4", "1", "D"},
+                          {"5", nullptr, "E"}});
+  TZULTreeView tree;
+  Load(tree, *table);
+  QTreeWidgetItem* const c = Find(tree, "C");
+  ASSERT_EQ(tree.GetNextNode(c)->text(0), "D");
+  // A node put in front of B and one taken out after C move the nodes a walk passes.
+  QTreeWidgetItem* const a = Find(tree, "A");
+  a->insertChild(0, new QTreeWidgetItem(QStringList{"X"}));
+  EXPECT_EQ(tree.GetNextNode(c)->text(0), "D");
+  delete Find(tree, "D");
+  EXPECT_EQ(tree.GetNextNode(c)->text(0), "E");
+  EXPECT_EQ(tree.GetNextNode(Find(tree, "E")), nullptr);
+  std::string order;
+  for (QTreeWidgetItem* n = tree.GetNextNode(tree.RootNode()); n != nullptr;
+       n = tree.GetNextNode(n))
+    order += n->text(0).toStdString();
+  EXPECT_EQ(order, "AXBCE");
+}
+
 TEST(ZULTreeView, ARowUnderItsOwnIdentifierStopsTheLoad) {
   auto table = TreeTable({{"1", nullptr, "A"}, {"1", "1", "B"}});
   TZULTreeView tree;

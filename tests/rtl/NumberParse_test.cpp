@@ -65,6 +65,9 @@ TEST(NumberParse, StrToFloatAcceptsOnlyTheDecimalSeparator) {
     const char* text;
     std::optional<double> expected;
   };
+  const std::string big = "1" + std::string(399, '0');
+  const std::string big_scaled_down = "1" + std::string(420, '0') + "e-20";
+  const std::string tiny = "0." + std::string(399, '0') + "1";
   const Case cases[] = {
       {"point", '.', "1.5", 1.5},
       {"blanks around", '.', "  -1.5  ", -1.5},
@@ -80,7 +83,10 @@ TEST(NumberParse, StrToFloatAcceptsOnlyTheDecimalSeparator) {
       {"separator alone", '.', ".", std::nullopt},
       {"empty", '.', "", std::nullopt},
       {"overflow", '.', "1e400", std::nullopt},
+      {"overflow in the digits", '.', big.c_str(), std::nullopt},
+      {"overflow past a negative exponent", '.', big_scaled_down.c_str(), std::nullopt},
       {"underflow is zero", '.', "1e-400", 0},
+      {"underflow in the digits", '.', tiny.c_str(), 0},
       {"not a number", '.', "nan", std::nullopt},
   };
   for (const Case& c : cases) {

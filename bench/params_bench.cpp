@@ -1,0 +1,114 @@
+// Fills the selection editors of the parameter dialog from PostgreSQL queries of growing size
+// and prints, per size, how long the user waits: a single-select and a drop-down tree loaded
+// from the query and dropped down, a check tree built from it, a tick on a parent of every
+// row and the tree's answer. Widgets run offscreen. The database address comes from
+// IMP_PG_HOST, IMP_PG_PORT, IMP_PG_USER and IMP_PG_DATABASE (scripts/with-pg sets them);
+// the sizes from the arguments (default 1000 10000).
+#include <QApplication>
+#include <QTreeWidgetItem>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dac/DACDatabase.h"
+#include "params/SelectParams.h"
+#include "params/TreeParam.h"
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* const value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+double Milliseconds(const std::function<void()>& work) {
+  const auto started = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+      .count();
+}
+
+// Code and text of n rows.
+std::string ListQuery(int rows) {
+  return "select g, 'Item ' || g from generate_series(1, " + std::to_string(rows) + ") g";
+}
+
+// Id, parent and text: node 0 at the top and n children under it.
+std::string TreeQuery(int children) {
+  return "select cast(g as varchar(12)), case when g = 0 then null else '0' end, "
+         "'Node ' || g from generate_series(0, " +
+         std::to_string(children) + ") g";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (Env("IMP_PG_HOST").empty()) {
+    std::fprintf(stderr, "IMP_PG_* not set: run through scripts/with-pg\n");
+    return 2;
+  }
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {1000, 10000};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qt_argc = 1;
+  QApplication app(qt_argc, argv);
+  try {
+    imp::TDACDatabase db;
+    db.LoginPrompt = false;
+    db.SetParams({"Driver=PostgreSQL ANSI", "Port=" + Env("IMP_PG_PORT")});
+    db.ServerName = Env("IMP_PG_HOST");
+    db.DatabaseName = Env("IMP_PG_DATABASE");
+    db.UserName = Env("IMP_PG_USER");
+    db.Open();
+    std::printf("%8s %12s %12s %12s %12s %12s %12s %12s\n", "rows", "list load", "list drop",
+                "combotree", "tree drop", "tree load", "tick parent", "tree value");
+    for (const int rows : sizes) {
+      QWidget host;
+      host.resize(400, 400);
+      host.show();
+      double list_load = 0, list_drop = 0, drop_tree_load = 0, drop_tree_drop = 0;
+      double tree_load = 0, tick = 0, value = 0;
+
+      auto* single = new imp::TDACParamSingle(&host);
+      single->SetDatabase(&db);
+      list_load = Milliseconds([&] { single->SetValues(imp::Variant(ListQuery(rows))); });
+      list_drop = Milliseconds([&] { single->ComboBox()->DropDown(); });
+      single->ComboBox()->CloseUp(false);
+
+      auto* drop_tree = new imp::TDACParamDropDownTree(&host);
+      drop_tree->SetDatabase(&db);
+      drop_tree_load = Milliseconds([&] { drop_tree->SetValues(imp::Variant(TreeQuery(rows))); });
+      drop_tree_drop = Milliseconds([&] { drop_tree->LookupTree()->DropDown(); });
+      drop_tree->LookupTree()->CloseUp(false);
+
+      auto* tree = new imp::TDACParamTree(&host);
+      tree->SetParent(&host);
+      tree->SetDatabase(&db);
+      tree_load = Milliseconds([&] { tree->SetValues(imp::Variant(TreeQuery(rows))); });
+      QTreeWidgetItem* const parent = tree->Tree()->GetFirst();
+      // What the view does when the user clicks the parent's check box.
+      tick = Milliseconds([&] { parent->setData(0, Qt::CheckStateRole, Qt::Checked); });
+      std::size_t answer = 0;
+      value = Milliseconds([&] { answer = imp::VarToStr(tree->GetValue()).size(); });
+      if (answer == 0) throw std::runtime_error("the ticked tree answered nothing");
+
+      std::printf("%8d %12.1f %12.1f %12.1f %12.1f %12.1f %12.1f %12.1f\n", rows, list_load,
+                  list_drop, drop_tree_load, drop_tree_drop, tree_load, tick, value);
+      std::fflush(stdout);
+      delete tree;
+      delete drop_tree;
+      delete single;
+    }
+    std::printf("(milliseconds)\n");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

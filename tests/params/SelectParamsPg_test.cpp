@@ -1,0 +1,193 @@
+// The selection editors filled from PostgreSQL at the size of real lists, driven by the
+// user's clicks and keys: the work grows with the rows, not with their square, and rows
+// without an id load.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dac/ZULMemTable.h"
+#include "params/DataSetFilter.h"
+#include "params/DataSetTableModel.h"
+#include "params/SelectParams.h"
+#include "params/TreeParam.h"
+#include "params/ZULTreeView.h"
+#include "tests/dac/DACSupport.h"
+
+namespace imp {
+namespace {
+
+constexpr int kListRows = 10000;
+constexpr int kChildren = 3000;
+
+std::string Text(const Variant& value) { return value.IsNull() ? "(null)" : VarToStr(value); }
+
+// Resets of the table models under control while work runs: each one reads every row again.
+int ModelResets(QObject* control, const std::function<void()>& work) {
+  int resets = 0;
+  std::vector<QMetaObject::Connection> connections;
+  for (TDataSetTableModel* model : control->findChildren<TDataSetTableModel*>())
+    connections.push_back(
+        QObject::connect(model, &QAbstractItemModel::modelReset, [&resets] { ++resets; }));
+  work();
+  for (const QMetaObject::Connection& connection : connections) QObject::disconnect(connection);
+  return resets;
+}
+
+// Id, parent and text: node 0 at the top with n children.
+std::string ParentWithChildren(int children) {
+  return "select cast(g as varchar(12)), case when g = 0 then null else '0' end, "
+         "'Node ' || g from generate_series(0, " +
+         std::to_string(children) + ") g";
+}
+
+// Where a click ticks or clears the node's check box.
+QPoint CheckBoxOf(QTreeWidget* tree, QTreeWidgetItem* node) {
+  QStyleOptionViewItem option;
+  option.initFrom(tree->viewport());
+  option.rect = tree->visualItemRect(node);
+  option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  return tree->style()
+      ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree)
+      .center();
+}
+
+// A shown window for the editors and the test database.
+class SelectParamsPg : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    IMP_REQUIRE_PG(pg);
+    db = std::make_unique<pgtest::TPgDatabase>(pg);
+    (*db)->Open();
+    host.resize(400, 400);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    (void)QTest::qWaitForWindowActive(&host);
+  }
+  TDACDatabase* Database() const { return &**db; }
+
+  std::unique_ptr<pgtest::TPgDatabase> db;
+  QWidget host;
+};
+
+TEST_F(SelectParamsPg, ASingleSelectReadsALongQueryOnceAndFindsItsLastRow) {
+  auto* single = new TDACParamSingle(&host);
+  single->SetDatabase(Database());
+  single->SetShowSearch(true);
+  const int resets = ModelResets(single->ComboBox(), [&] {
+    single->SetValues(Variant("select g, 'Item ' || g from generate_series(1, " +
+                              std::to_string(kListRows) + ") g"));
+  });
+  EXPECT_LE(resets, 4);
+  EXPECT_EQ(single->Table().RecordCount(), kListRows);
+  EXPECT_EQ(Text(single->GetValue()), "1");
+
+  // A click drops the list down; the search box finds the last row and Enter chooses it.
+  QTest::mouseClick(single->ComboBox(), Qt::LeftButton);
+  TLookupGridForm* form = single->ComboBox()->GridForm();
+  ASSERT_TRUE(form->isVisible());
+  QTest::keyClicks(form->ESearch(), "item 10000");
+  form->Filter()->TimerTimer();
+  ASSERT_EQ(form->Grid()->model()->rowCount(), 1);
+  QTest::keyClick(form->Grid(), Qt::Key_Return);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(Text(single->GetValue()), std::to_string(kListRows));
+  delete single;
+}
+
+TEST_F(SelectParamsPg, ADropDownTreeReadsALongQueryOnceAndChoosesByKeys) {
+  auto* tree = new TDACParamDropDownTree(&host);
+  tree->SetDatabase(Database());
+  const int resets = ModelResets(tree->LookupTree(),
+                                 [&] { tree->SetValues(Variant(ParentWithChildren(kListRows))); });
+  EXPECT_LE(resets, 4);
+  EXPECT_EQ(tree->Table().RecordCount(), kListRows + 1);
+  EXPECT_EQ(Text(tree->GetValue()), "0");
+
+  QTest::mouseClick(tree->LookupTree(), Qt::LeftButton);
+  TZULTreeView* view = tree->LookupTree()->Tree();
+  ASSERT_TRUE(view->isVisible());
+  EXPECT_EQ(view->GetFirst()->childCount(), kListRows);
+  QTest::keyClick(view, Qt::Key_Down);
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_FALSE(view->isVisible());
+  // Siblings stand in the order of their texts: "Node 1", "Node 10", ...
+  EXPECT_EQ(Text(tree->GetValue()), "1");
+  delete tree;
+}
+
+TEST_F(SelectParamsPg, TickingAParentOfManyChildrenLooksAtEachNodeAFewTimes) {
+  auto* editor = new TDACParamTree(&host);
+  editor->SetParent(&host);
+  editor->SetDatabase(Database());
+  editor->SetWidth(300);
+  editor->SetHeight(300);
+  editor->SetValues(Variant(ParentWithChildren(kChildren)));
+  TZULTreeView* tree = editor->Tree();
+  QTreeWidgetItem* parent = tree->GetFirst();
+  ASSERT_EQ(parent->childCount(), kChildren);
+
+  const std::uint64_t before = tree->CheckWork();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, CheckBoxOf(tree, parent));
+  ASSERT_EQ(parent->checkState(0), Qt::Checked);
+  EXPECT_LE(tree->CheckWork() - before, 10u * kChildren);
+  const std::string value = Text(editor->GetValue());
+  EXPECT_EQ(std::count(value.begin(), value.end(), ','), kChildren);
+  EXPECT_EQ(value.substr(0, 9), "0,1,10,10");
+
+  // Clearing one child clears the parent and leaves the other children ticked.
+  tree->expandItem(parent);
+  QTreeWidgetItem* child = parent->child(1);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, CheckBoxOf(tree, child));
+  EXPECT_EQ(child->checkState(0), Qt::Unchecked);
+  EXPECT_EQ(parent->checkState(0), Qt::Unchecked);
+  const std::string after = Text(editor->GetValue());
+  EXPECT_EQ(std::count(after.begin(), after.end(), ','), kChildren - 2);  // 2999 ids
+  delete editor;
+}
+
+TEST_F(SelectParamsPg, RowsWithoutAnIdAreLeavesAndTheRestLoads) {
+  const std::string rows =
+      "select cast(id as varchar(5)), cast(parent as varchar(5)), name from (values "
+      "(1, null, 'A'), (null, null, 'No id'), (2, 1, 'B'), (null, 1, 'Loose'), "
+      "(3, null, 'C'), (4, 3, 'D'), (null, 4, 'Deep')) as t(id, parent, name)";
+  auto* editor = new TDACParamTree(&host);
+  editor->SetParent(&host);
+  editor->SetDatabase(Database());
+  ASSERT_NO_THROW(editor->SetValues(Variant(rows)));
+  std::string shape;
+  for (QTreeWidgetItem* n = editor->Tree()->GetFirst(); n != nullptr;
+       n = editor->Tree()->GetNextNode(n)) {
+    for (QTreeWidgetItem* p = n->parent(); p != nullptr; p = p->parent()) shape += "  ";
+    shape += n->text(0).toStdString() + ";";
+  }
+  EXPECT_EQ(shape, "A;  B;  Loose;C;  D;    Deep;No id;");
+  // Ticking C ticks D and Deep; a node without an id gives no id and shares no state
+  // with the other nodes without one.
+  editor->SetCurrentNodeToRoot();
+  editor->SetDefaultValue(Variant("3"));
+  EXPECT_EQ(Text(editor->GetValue()), "3,4 ");
+  int ticked = 0;
+  for (QTreeWidgetItem* n = editor->Tree()->GetFirst(); n != nullptr;
+       n = editor->Tree()->GetNextNode(n))
+    ticked += n->checkState(0) == Qt::Checked ? 1 : 0;
+  EXPECT_EQ(ticked, 3);
+
+  auto* drop_down = new TDACParamDropDownTree(&host);
+  drop_down->SetDatabase(Database());
+  ASSERT_NO_THROW(drop_down->SetValues(Variant(rows)));
+  QTest::mouseClick(drop_down->LookupTree(), Qt::LeftButton);
+  EXPECT_EQ(drop_down->LookupTree()->Tree()->topLevelItemCount(), 3);
+  delete drop_down;
+  delete editor;
+}
+
+}  // namespace
+}  // namespace imp
