@@ -111,6 +111,9 @@ TEST(XMLParamsValues, ATypedDateThatDoesNotExistKeepsTheDialogOpen) {
   TXMLParams dialog;
   bool open_after_first_try = false;
   WhenShown([&](TXMLParams& d) {
+    // Focus moves, which end the typing, only happen in the active window.
+    QApplication::setActiveWindow(&d);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
     auto* picker = dynamic_cast<TDACParamData*>(d.Loader().ParamsList().at(0).BaseParam)->Picker();
     picker->setFocus();
     picker->setSelectedSection(QDateTimeEdit::DaySection);
@@ -121,6 +124,8 @@ TEST(XMLParamsValues, ATypedDateThatDoesNotExistKeepsTheDialogOpen) {
     picker->setSelectedSection(QDateTimeEdit::DaySection);
     QTest::keyClicks(picker, "30");
     QTest::mouseClick(d.PrintButton(), Qt::LeftButton);
+    // A failing step fails the test instead of leaving it waiting on the dialog.
+    if (d.isVisible()) d.reject();
   });
   EXPECT_NO_THROW(EXPECT_EQ(dialog.Execute(lines, ""), "report/print"));
   EXPECT_TRUE(open_after_first_try);
