@@ -8,17 +8,6 @@
 namespace imp {
 namespace {
 
-class TControlsOff {
- public:
-  explicit TControlsOff(TDataSet& data_set) : data_set_(data_set) { data_set.DisableControls(); }
-  ~TControlsOff() { data_set_.EnableControls(); }
-  TControlsOff(const TControlsOff&) = delete;
-  TControlsOff& operator=(const TControlsOff&) = delete;
-
- private:
-  TDataSet& data_set_;
-};
-
 TUpdateKind KindOf(TUpdateStatus status) {
   if (status == usInserted) return ukInsert;
   return status == usDeleted ? ukDelete : ukModify;
@@ -247,7 +236,7 @@ void TODBCCachedUpdates::ApplyUpdates() {
   if (state == dsEdit || state == dsInsert || state == dsSetKey) data_set.Post();
   if (!pending_) return;
   {
-    const TControlsOff controls(data_set);
+    const TControlsDisabled controls(data_set);
     host_.HostUpdateCursorPos();
     struct TSettle {
       TODBCCachedUpdates* self;
@@ -321,7 +310,7 @@ void TODBCCachedUpdates::CancelUpdates() {
   CheckCached();
   LeaveEditing();
   if (pending_) {
-    const TControlsOff controls(host_.HostDataSet());
+    const TControlsDisabled controls(host_.HostDataSet());
     while (!history_.empty()) {
       const int index = host_.CacheIndexOf(history_.back());
       Revert(host_.CacheRecord(index));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "rtl/Exception.h"
+#include "rtl/Format.h"
 
 namespace imp {
 namespace {
@@ -76,14 +77,9 @@ TWholeRead DecimalTextToInt64(std::string_view text, TWholeRounding rounding, st
 }
 
 std::string CurrencyText(std::int64_t scaled) {
-  const std::uint64_t magnitude =
-      scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
-  std::string text = std::to_string(magnitude / 10000);
-  std::string fraction = std::to_string(10000 + magnitude % 10000).substr(1);
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  if (!fraction.empty()) text += "." + fraction;
-  if (scaled < 0) text.insert(0, "-");
-  return text;
+  TFormatSettings point = FormatSettings();
+  point.DecimalSeparator = '.';
+  return CurrToStr(scaled, point);
 }
 
 }  // namespace imp

@@ -323,8 +323,8 @@ void TZULMemTable::CopyStructure(TDataSet* source, std::string_view copy_fields)
 
 int TZULMemTable::LoadFromDataSet(TDataSet* source, int record_count, TLoadMode mode) {
   if (source == this || source == nullptr) return 0;
-  const TControlsOff own_controls(this);
-  const TControlsOff source_controls(source);
+  const TControlsDisabled own_controls(*this);
+  const TControlsDisabled source_controls(*source);
   SetFiltered(false);
   const bool source_was_active = source->Active();
   source->Open();
@@ -385,7 +385,7 @@ bool TZULMemTable::Locate(std::string_view key_fields, const std::vector<Variant
   if (ControlsDisabled()) return TDataSet::Locate(key_fields, key_values, options);
   bool found = false;
   {
-    const TControlsOff controls(this);
+    const TControlsDisabled controls(*this);
     found = TDataSet::Locate(key_fields, key_values, options);
   }
   if (BeforeScroll) BeforeScroll(this);

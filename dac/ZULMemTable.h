@@ -121,17 +121,6 @@ class TZULMemTable : public TRowsDataSet {
   int ViewIndex(std::int64_t id) const override;
 
  private:
-  // Disables a data set's controls for its lifetime.
-  class TControlsOff {
-   public:
-    explicit TControlsOff(TDataSet* data_set) : data_set_(data_set) { data_set->DisableControls(); }
-    ~TControlsOff() { data_set_->EnableControls(); }
-    TControlsOff(const TControlsOff&) = delete;
-    TControlsOff& operator=(const TControlsOff&) = delete;
-
-   private:
-    TDataSet* data_set_;
-  };
   void ApplyXMLVersionFormats();
   bool NeedsStorage();
   std::string ValueToXML(const TField& field) const;

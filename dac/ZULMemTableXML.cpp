@@ -309,7 +309,7 @@ std::string TZULMemTable::FldTypeToXML(const TField& field) const {
 }
 
 void TZULMemTable::SaveToXML(const std::string& file_name) {
-  const TControlsOff controls(this);
+  const TControlsDisabled controls(*this);
   // What the file holds besides this table stays byte for byte (line breaks in values too).
   std::string kept;
   std::vector<std::string> lines;
@@ -393,7 +393,7 @@ bool TZULMemTable::TableExists(const std::string& file_name, std::string_view ta
 }
 
 void TZULMemTable::LoadXML(std::string_view text, bool strict, bool read_encoding) {
-  const TControlsOff controls(this);
+  const TControlsDisabled controls(*this);
   const std::unique_ptr<TXMLNode> root =
       xml::ParseXMLText(WithoutPrologAndComments(std::string(text)), strict);
   const std::vector<TXMLNode*> tables = FindTables(root.get(), TableName);

@@ -163,11 +163,7 @@ void TDBExporter::ExportDataSet(TDataSet& data_set) {
   insert.Prepare(*this, data_set, ReadTagDef(element, "INSERT", ""), "INSERT", key, true);
   update.Prepare(*this, data_set, ReadTagDef(element, "UPDATE", ""), "UPDATE", key, false);
 
-  data_set.DisableControls();
-  struct TEnable {
-    TDataSet& data;
-    ~TEnable() { data.EnableControls(); }
-  } enable{data_set};
+  const TControlsDisabled controls(data_set);
   data_set.First();
   while (!data_set.Eof()) {
     bool updated = false;

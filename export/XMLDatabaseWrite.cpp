@@ -239,11 +239,7 @@ void TXMLDatabase::AppendTableBlock(std::string& out, TXMLTable& table,
   if (!data.Active()) data.Open();
   data.First();
   // Disabled for the walk; the count restores an earlier disabling.
-  data.DisableControls();
-  struct TEnable {
-    TDataSet& data;
-    ~TEnable() { data.EnableControls(); }
-  } enable{data};
+  const TControlsDisabled controls(data);
 
   const std::string name = AsciiUpper(table.TableName);
   const bool utf8 = Encoding == kUtf8Encoding;

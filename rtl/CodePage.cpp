@@ -172,10 +172,6 @@ std::string EncodeToOutputCharTable(std::string_view utf8) {
   return MapCharacters(utf8, PutOutput);
 }
 
-void AppendInOutputCharTable(std::string_view utf8, std::string& out) {
-  MapCharacters(utf8, PutOutput, out);
-}
-
 void AppendInOutputCharTable(std::string_view utf8, std::string_view guarded, std::string& out) {
   const auto put = [guarded](std::string& bytes, char32_t cp) {
     const std::size_t from = bytes.size();

@@ -122,11 +122,7 @@ void TCrossTabEx::FillRows() {
 void TCrossTabEx::Execute() {
   Assert(FSrcDataSet != nullptr, "TCrossTabEx: SrcDataSet not assigned");
   TZULMemTable& result = *FResultDataSet;
-  result.DisableControls();
-  struct TEnable {
-    TZULMemTable& table;
-    ~TEnable() { table.EnableControls(); }
-  } enable{result};
+  const TControlsDisabled controls(result);
   // The column list holds field positions while running; the names come back after, so
   // that a later Execute finds the fields again.
   struct TRestore {

@@ -161,11 +161,7 @@ void TField::RefreshLookupList() {
   if (source == nullptr || !source->Active()) return;
   TField* const key = source->FieldByName(LookupKeyFields);
   TField* const result = source->FieldByName(LookupResultField);
-  struct TControls {
-    TDataSet* data_set;
-    ~TControls() { data_set->EnableControls(); }
-  } controls{source};
-  source->DisableControls();
+  const TControlsDisabled controls(*source);
   const TBookmark bookmark = source->GetBookmark();
   for (source->First(); !source->Eof(); source->Next()) list->Add(key->Value(), result->Value());
   source->GotoBookmark(bookmark);

@@ -80,7 +80,7 @@ TEST(CodePage, ThroughAnsiEqualsTheRoundTripCutToTheLimit) {
 TEST(CodePage, AppendingFormsAddToWhatIsThere) {
   std::string out = "x";
   AppendUtf8AsAnsi("\xC3\xA9!", out);
-  AppendInOutputCharTable("\xC3\xA9!", out);
+  AppendInOutputCharTable("\xC3\xA9!", "", out);
   EXPECT_EQ(out, "x\xE9!" + EncodeToOutputCharTable("\xC3\xA9!"));
 }
 
