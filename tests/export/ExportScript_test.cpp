@@ -359,6 +359,46 @@ TEST_F(ExportScriptRun, WritesEachColumnTypeWithItsValue) {
             "  2|7|08:05|3.00|cd  | \r\n");
 }
 
+// A separator or delimiter that the output table lacks is written as its own byte; text
+// without quotes that holds a blank separator stops the run, as a number holding it does.
+TEST_F(ExportScriptRun, SeparatedValuesKeepTheirMarksWhole) {
+  IMP_REQUIRE_PG(pg);
+  pg_ = pg;
+  Connect(pg);
+  const std::string sql =
+      "select cast('O''Brien a,b;c' as varchar(20)) as name, -5 as n, cast(2.67 as numeric(5, "
+      "2)) as p";
+  const std::string config =
+      "<OUTPUTYPE>csv</OUTPUTYPE><FILENAME>out.csv</FILENAME><ROW>[sNAME:1][dN:1][fP:1.2]</ROW>";
+  const struct {
+    const char* name;
+    const char* options;
+    const char* bytes;
+  } cases[] = {
+      {"a code", "<SEPARATOR>#172</SEPARATOR>",
+       "\"O'Brien a,b;c\"\xAC-5\xAC"
+       "2.67\xAC\r\n"},
+      {"characters", "<SEPARATOR>\xC2\xA6</SEPARATOR><STRING_DELIMITER>#180</STRING_DELIMITER>",
+       "\xB4O'Brien a,b;c\xB4\xA6-5\xA6"
+       "2.67\xA6\r\n"},
+      {"a blank with quotes", "<SEPARATOR> </SEPARATOR>", "\"O'Brien a,b;c\" -5 2.67 \r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunRowScript(config + c.options, sql);
+    EXPECT_EQ(testing::ReadText(out_.Path().string() + "/out.csv"), c.bytes);
+  }
+  test::ExpectError<Exception>(
+      [&] {
+        RunRowScript(config + "<SEPARATOR> </SEPARATOR><STRING_DELIMITER>#0</STRING_DELIMITER>",
+                     sql);
+      },
+      "Error converting \"s0:1\" on field \"name\"!\n\r"
+      "The value \"O'Brien a,b;c\" of field \"name\" holds the separator \" \"");
+  EXPECT_EQ(testing::ReadText(out_.Path().string() + "/out.csv"), "\"O'Brien a,b;c\" -5 2.67 \r\n")
+      << "the earlier file stays";
+}
+
 // char(n), uuid and money columns and a NaN reach the XML file as types and values that its
 // reader takes; a column without a name stops the writer.
 TEST_F(ExportScriptRun, WritesAnXMLFileItsReaderTakes) {
