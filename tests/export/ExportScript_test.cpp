@@ -443,6 +443,52 @@ TEST_F(ExportScriptRun, AFileNameFromTheGroupRowIsUsedAsWrittenOrFails) {
       "or double quote of the data (a name between double quotes may hold blanks and \";\")");
 }
 
+// char(n) codes come padded with blanks, and width specs pad too: blanks at either end of
+// a name are skipped, blanks inside it stop the run.
+TEST_F(ExportScriptRun, AFileNameSkipsTheBlanksOfTheGroupRowAtItsEnds) {
+  IMP_REQUIRE_PG(pg);
+  pg_ = pg;
+  Connect(pg);
+  const std::string group =
+      "<SEPARATE_BY_SQL>select cast('L1' as char(4)) as loja, cast('7' as varchar(4)) as code, "
+      "5 as num from rdb$database</SEPARATE_BY_SQL>";
+  const struct {
+    const char* name;
+    const char* file_name;
+    const char* written;  // nullptr: the run stops
+  } cases[] = {
+      {"char(4) at the end", "vendas_[sLOJA:1]", "vendas_L1"},
+      {"width at the start", "[sCODE:4].txt", "7.txt"},
+      {"width at the end", "vendas_[sCODE:-6]", "vendas_7"},
+      {"a number's width at the start", "[dNUM:3]_vendas.txt", "5_vendas.txt"},
+      {"char(4) inside", "[sLOJA:1].txt", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto run = [&] {
+      Script(group + "<FILENAME>" + c.file_name + "</FILENAME>", "'a'", "'b'")->Execute();
+    };
+    if (c.written != nullptr) {
+      run();
+      EXPECT_EQ(testing::ReadText(out_.Path().string() + "/" + c.written), "1\r\n 2\r\n");
+    } else {
+      test::ExpectError<EFCreateError>(
+          run,
+          "Cannot create file \"L1  .txt\". The FILENAME list splits the name at a blank, "
+          "\";\" or double quote of the data (a name between double quotes may hold blanks "
+          "and \";\")");
+    }
+  }
+  // One output per dataset: the names of the pairs too.
+  Script(group +
+             "<SEPARATE_BY_DATASET>true</SEPARATE_BY_DATASET><FILENAME>ROWS;r_[sLOJA:1];"
+             "OTHER;[sLOJA:1]</FILENAME>",
+         "'a'", "'b'")
+      ->Execute();
+  EXPECT_EQ(testing::ReadText(out_.Path().string() + "/r_L1"), "1\r\n");
+  EXPECT_EQ(testing::ReadText(out_.Path().string() + "/L1"), " 2\r\n");
+}
+
 TEST_F(ExportScriptRun, StartsTheProgramAfterEachFileOfTheNameList) {
   IMP_REQUIRE_PG(pg);
   pg_ = pg;
