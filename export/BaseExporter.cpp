@@ -173,7 +173,8 @@ void TBaseExporter::SetFileNames(
   FFileNames.SetDelimiter(';');
   FFileNames.SetDelimitedText(text);
   // The list read once more with the marks the values hold hidden, then put back: the
-  // names as written. Where the two readings differ, a value split or changed a name.
+  // names as written. Where the two readings differ, a value split or changed a name;
+  // blanks at either end of a name are skipped, as the list skips them.
   std::string masked = text;
   std::string hidden;
   for (const auto& [from, to] : value_ranges) {
@@ -193,7 +194,8 @@ void TBaseExporter::SetFileNames(
     for (char& c : name)
       if (c == kHiddenMark && next < hidden.size()) c = hidden[next++];
     const bool last = i + 1 == written.Count();
-    if (i < FFileNames.Count() && FFileNames[i] == name &&
+    name = Trim(name);
+    if (i < FFileNames.Count() && Trim(FFileNames[i]) == name &&
         (!last || written.Count() == FFileNames.Count()))
       continue;
     throw EFCreateError("Cannot create file \"" + name +

@@ -406,19 +406,18 @@ std::string TFieldSpecFormatter::ValueText(char letter, std::string text,
     utf8::Append(result, StringDelimiter);
     result += Trim(DoubleDelimiters(text, StringDelimiter));
     utf8::Append(result, StringDelimiter);
-  } else if (is_text) {
-    BlankSeparators(text, Separator);
-    result = Trim(text);
   } else {
+    if (is_text) BlankSeparators(text, Separator);
     result = Trim(text);
+    // A blank cannot stand for a blank separator: such text stops the line as a number does.
     RefuseSeparator(result, origin);
   }
   utf8::Append(result, Separator);
   return result;
 }
 
-// A number or date is never changed to keep its field whole: one that holds the
-// separator cannot be written unquoted.
+// A number or date is never changed to keep its field whole, nor text whose separators the
+// blank cannot replace: one that holds the separator cannot be written unquoted.
 void TFieldSpecFormatter::RefuseSeparator(std::string_view text, const TSpecOrigin& origin) const {
   const std::string mark = utf8::Encode(Separator);
   if (text.find(mark) == std::string_view::npos) return;

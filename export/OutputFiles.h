@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace imp {
 
@@ -19,7 +20,7 @@ class TLineFileWriter {
  public:
   // marks: the characters that shape the file's records besides CR and LF (separator,
   // string delimiter). On the CR LF path a character the table lacks never falls back to
-  // their bytes, nor to CR or LF, but to '?'.
+  // their bytes, nor to CR or LF, but to '?'; the marks themselves keep their own byte.
   TLineFileWriter(std::string_view file_name, bool unix_format, std::u16string_view marks = {});
   ~TLineFileWriter();
   TLineFileWriter(const TLineFileWriter&) = delete;
@@ -34,7 +35,15 @@ class TLineFileWriter {
   bool unix_format_;
   int count_ = 0;
   std::string guarded_;  // the bytes of CR, LF and the marks
-  std::string bytes_;    // the line being encoded, reused
+  // A mark the table lacks, as UTF-8, and its own byte, which the guard would turn into '?'.
+  struct TStrayMark {
+    std::string Text;
+    char Byte;
+  };
+  std::vector<TStrayMark> stray_marks_;
+  std::string stray_leads_;  // the first bytes of stray_marks_
+  std::string bytes_;        // the line being encoded, reused
+  void AppendEncoded(std::string_view line);
   std::unique_ptr<TAtomicFileWriter> file_;
 };
 

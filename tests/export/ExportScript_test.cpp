@@ -359,6 +359,46 @@ TEST_F(ExportScriptRun, WritesEachColumnTypeWithItsValue) {
             "  2|7|08:05|3.00|cd  | \r\n");
 }
 
+// A separator or delimiter that the output table lacks is written as its own byte; text
+// without quotes that holds a blank separator stops the run, as a number holding it does.
+TEST_F(ExportScriptRun, SeparatedValuesKeepTheirMarksWhole) {
+  IMP_REQUIRE_PG(pg);
+  pg_ = pg;
+  Connect(pg);
+  const std::string sql =
+      "select cast('O''Brien a,b;c' as varchar(20)) as name, -5 as n, cast(2.67 as numeric(5, "
+      "2)) as p";
+  const std::string config =
+      "<OUTPUTYPE>csv</OUTPUTYPE><FILENAME>out.csv</FILENAME><ROW>[sNAME:1][dN:1][fP:1.2]</ROW>";
+  const struct {
+    const char* name;
+    const char* options;
+    const char* bytes;
+  } cases[] = {
+      {"a code", "<SEPARATOR>#172</SEPARATOR>",
+       "\"O'Brien a,b;c\"\xAC-5\xAC"
+       "2.67\xAC\r\n"},
+      {"characters", "<SEPARATOR>\xC2\xA6</SEPARATOR><STRING_DELIMITER>#180</STRING_DELIMITER>",
+       "\xB4O'Brien a,b;c\xB4\xA6-5\xA6"
+       "2.67\xA6\r\n"},
+      {"a blank with quotes", "<SEPARATOR> </SEPARATOR>", "\"O'Brien a,b;c\" -5 2.67 \r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunRowScript(config + c.options, sql);
+    EXPECT_EQ(testing::ReadText(out_.Path().string() + "/out.csv"), c.bytes);
+  }
+  test::ExpectError<Exception>(
+      [&] {
+        RunRowScript(config + "<SEPARATOR> </SEPARATOR><STRING_DELIMITER>#0</STRING_DELIMITER>",
+                     sql);
+      },
+      "Error converting \"s0:1\" on field \"name\"!\n\r"
+      "The value \"O'Brien a,b;c\" of field \"name\" holds the separator \" \"");
+  EXPECT_EQ(testing::ReadText(out_.Path().string() + "/out.csv"), "\"O'Brien a,b;c\" -5 2.67 \r\n")
+      << "the earlier file stays";
+}
+
 // char(n), uuid and money columns and a NaN reach the XML file as types and values that its
 // reader takes; a column without a name stops the writer.
 TEST_F(ExportScriptRun, WritesAnXMLFileItsReaderTakes) {
@@ -401,6 +441,52 @@ TEST_F(ExportScriptRun, AFileNameFromTheGroupRowIsUsedAsWrittenOrFails) {
       [&] { Script(group + "<FILENAME>[sNAME:1].txt</FILENAME>", "'a'", "'b'")->Execute(); },
       "Cannot create file \"my shop.txt\". The FILENAME list splits the name at a blank, \";\" "
       "or double quote of the data (a name between double quotes may hold blanks and \";\")");
+}
+
+// char(n) codes come padded with blanks, and width specs pad too: blanks at either end of
+// a name are skipped, blanks inside it stop the run.
+TEST_F(ExportScriptRun, AFileNameSkipsTheBlanksOfTheGroupRowAtItsEnds) {
+  IMP_REQUIRE_PG(pg);
+  pg_ = pg;
+  Connect(pg);
+  const std::string group =
+      "<SEPARATE_BY_SQL>select cast('L1' as char(4)) as loja, cast('7' as varchar(4)) as code, "
+      "5 as num from rdb$database</SEPARATE_BY_SQL>";
+  const struct {
+    const char* name;
+    const char* file_name;
+    const char* written;  // nullptr: the run stops
+  } cases[] = {
+      {"char(4) at the end", "vendas_[sLOJA:1]", "vendas_L1"},
+      {"width at the start", "[sCODE:4].txt", "7.txt"},
+      {"width at the end", "vendas_[sCODE:-6]", "vendas_7"},
+      {"a number's width at the start", "[dNUM:3]_vendas.txt", "5_vendas.txt"},
+      {"char(4) inside", "[sLOJA:1].txt", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto run = [&] {
+      Script(group + "<FILENAME>" + c.file_name + "</FILENAME>", "'a'", "'b'")->Execute();
+    };
+    if (c.written != nullptr) {
+      run();
+      EXPECT_EQ(testing::ReadText(out_.Path().string() + "/" + c.written), "1\r\n 2\r\n");
+    } else {
+      test::ExpectError<EFCreateError>(
+          run,
+          "Cannot create file \"L1  .txt\". The FILENAME list splits the name at a blank, "
+          "\";\" or double quote of the data (a name between double quotes may hold blanks "
+          "and \";\")");
+    }
+  }
+  // One output per dataset: the names of the pairs too.
+  Script(group +
+             "<SEPARATE_BY_DATASET>true</SEPARATE_BY_DATASET><FILENAME>ROWS;r_[sLOJA:1];"
+             "OTHER;[sLOJA:1]</FILENAME>",
+         "'a'", "'b'")
+      ->Execute();
+  EXPECT_EQ(testing::ReadText(out_.Path().string() + "/r_L1"), "1\r\n");
+  EXPECT_EQ(testing::ReadText(out_.Path().string() + "/L1"), " 2\r\n");
 }
 
 TEST_F(ExportScriptRun, StartsTheProgramAfterEachFileOfTheNameList) {

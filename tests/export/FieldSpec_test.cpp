@@ -156,8 +156,8 @@ TEST_F(FieldSpec, SeparatedRenderingTrimsQuotesAndEndsEveryValue) {
 }
 
 // Text without quotes keeps a blank for the separator; a number or a date holding it would
-// be changed, so it stops the line.
-TEST_F(FieldSpec, AValueThatIsNotTextNeverHoldsTheSeparator) {
+// be changed, and a blank cannot stand for a blank separator, so these stop the line.
+TEST_F(FieldSpec, AValueWithoutQuotesNeverHoldsTheSeparator) {
   formatter_.StringDelimiter = 0;
   formatter_.Separator = u',';
   EXPECT_EQ(Expand("[sNAME:1][s6:1]"), "ab,a\"b,");
@@ -187,6 +187,9 @@ TEST_F(FieldSpec, AValueThatIsNotTextNeverHoldsTheSeparator) {
       {"a tab", u'\t', '.', "[TDAY:dd\tmm]",
        "Error converting \"T3:dd\tmm\" on field \"DAY\"!\n\r"
        "The value \"01\t03\" of field \"DAY\" holds the separator \"#9\""},
+      {"text, a line break as a blank", u' ', '.', "[sLINES:1]",
+       "Error converting \"s9:1\" on field \"LINES\"!\n\r"
+       "The value \"a  b\" of field \"LINES\" holds the separator \" \""},
   };
   FormatSettings().ThousandSeparator = ',';
   for (const auto& c : cases) {
@@ -200,6 +203,13 @@ TEST_F(FieldSpec, AValueThatIsNotTextNeverHoldsTheSeparator) {
   test::ExpectError<Exception>(
       [&] { (void)formatter_.FormatFieldSpec("f0:1.1", {Variant(2.5)}, nullptr); },
       "Error converting \"f0:1.1\"!\n\rThe value \"2,5\" holds the separator \",\"");
+  formatter_.Separator = u' ';
+  test::ExpectError<Exception>(
+      [&] { (void)formatter_.FormatFieldSpec("s0:1", {Variant("O'Brien a,b;c")}, nullptr); },
+      "Error converting \"s0:1\"!\n\rThe value \"O'Brien a,b;c\" holds the separator \" \"");
+  EXPECT_EQ(Expand("[sNAME:1][s6:1]"), "ab a\"b ");
+  formatter_.StringDelimiter = u'"';
+  EXPECT_EQ(Expand("[sLINES:1]"), "\"a  b\" ") << "quoted text may hold it";
 }
 
 TEST_F(FieldSpec, FloatsUseTheProcessDecimalSeparator) {

@@ -127,6 +127,24 @@ TEST(LineFileWriter, NeverWritesALineEndOrMarkForACharacterTheTableLacks) {
   EXPECT_EQ(ReadText(path), "\"?\r\n") << "without marks only the line ends are guarded";
 }
 
+// A separator or delimiter that the table lacks is its own low byte: the marks keep that
+// byte, the data characters that fall back to it do not.
+TEST(LineFileWriter, WritesAMarkTheTableLacksAsItsOwnByte) {
+  const TTempDir dir;
+  const std::string path = dir.File("out.csv");
+  TLineFileWriter file(path, false, u"\u00AC\u00B4");
+  // The delimiter ´, a, the separator ¬, b, Ƭ (0xAC) and ƴ (0xB4), ´ ¬, then é.
+  file.Add(
+      "\xC2\xB4"
+      "a\xC2\xAC"
+      "b\xC6\xAC\xC6\xB4\xC2\xB4\xC2\xAC\xC3\xA9");
+  file.Commit();
+  EXPECT_EQ(ReadText(path),
+            "\xB4"
+            "a\xAC"
+            "b??\xB4\xAC\x82\r\n");
+}
+
 TEST(LineFileWriter, MakesNoFileWithoutLines) {
   const TTempDir dir;
   TLineFileWriter file(dir.File("out.txt"), true);
