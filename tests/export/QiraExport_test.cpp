@@ -341,6 +341,92 @@ TEST_F(QiraExport, StopsWhenASourceValueDoesNotFitItsField) {
   ExpectEachStopsTheExport(db, *facade, cases);
 }
 
+// Prices, tares and rates of float or money columns are checked and written as the decimal
+// the database makes of them, as numeric ones are: a float's representation error is no fifth
+// decimal, and a value whose decimal does not fit stops the export whatever its type.
+TEST_F(QiraExport, ChecksFloatAndMoneyValuesByTheirDecimal) {
+  struct TTypeCase {
+    const char* type;
+    const char* values;  // float sums a hair off the fixture's decimals, or nullptr
+    TStopCase stop;
+  };
+  const TTypeCase cases[] = {
+      {"real",
+       nullptr,
+       {"a real of seven digits that is ten million as a decimal",
+        "update products set sell_price1 = 9999999 where id = 2",
+        "update products set sell_price1 = 0.7 where id = 2",
+        "Value does not fit the import format: products.sell_price1 10000000 for field PRICE1 of "
+        "crvnmart.000, which holds at most 12 characters with 4 decimals."}},
+      {"double precision",
+       "update products set sell_price2 = 0.7::float8 + 0.1 where id = 2;"
+       "update products set tare = 0.3::float8 - 0.1, sell_price3 = 1.1::float8 * 3 - 0.3 "
+       "  where id = 7",
+       {"a double with five decimals", "update products set sell_price2 = 1.23456 where id = 2",
+        "update products set sell_price2 = 0.8 where id = 2",
+        "Value does not fit the import format: products.sell_price2 1.23456 for field PRICE2 of "
+        "crvnmart.000, which holds at most 12 characters with 4 decimals."}},
+      {"money",
+       nullptr,
+       {"ten million as money", "update products set sell_price5 = 10000000 where id = 2",
+        "update products set sell_price5 = 1.1 where id = 2",
+        "Value does not fit the import format: products.sell_price5 10000000.00 for field PRICE5 "
+        "of crvnmart.000, which holds at most 12 characters with 4 decimals."}},
+  };
+  IMP_REQUIRE_PG(pg);
+  TSettingsFolder settings(pg);
+  for (const TTypeCase& c : cases) {
+    SCOPED_TRACE(c.type);
+    TScratchDatabase db(pg, "imp_qira_types");
+    db.Load(kFixture / "schema.sql");
+    db.Load(kFixture / "rows.sql");
+    std::string alter;
+    for (const char* column : {"sell_price1", "sell_price2", "sell_price3", "sell_price4",
+                               "sell_price5", "tare", "sell_vat1"})
+      alter += std::string(alter.empty() ? "alter table products " : ", ") + "alter column " +
+               column + " type " + c.type + " using " + column + "::" + c.type;
+    db.Run(alter);
+    if (c.values != nullptr) db.Run(c.values);
+    std::filesystem::remove_all(output_);
+    auto facade = MakeInterface(pg, db);
+    try {
+      facade->Execute(TStringList(), EmbeddedScriptTexts());
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    for (const char* name : kFiles) ExpectGoldenFile(output_, name);
+    ExpectEachStopsTheExport(db, *facade, std::span(&c.stop, 1));
+  }
+}
+
+// Float rates that are one decimal rate (7 and 0.07 * 100) are one tax code: each product is
+// written once, with that code. The rate's text is the one of the column that shows decimals.
+TEST_F(QiraExport, GivesFloatTaxRatesOfOneDecimalOneCode) {
+  IMP_REQUIRE_PG(pg);
+  TScratchDatabase db(pg, "imp_qira_floatvat");
+  db.Load(kFixture / "schema.sql");
+  db.Load(kFixture / "rows.sql");
+  db.Run(
+      "alter table products alter column sell_vat1 type double precision;"
+      "insert into products (id, name, sell_vat1, sell_vat2) "
+      "values (60, 'Sete', 7, 6), (61, 'Sete outra vez', 0.07::float8 * 100, 6)");
+  TSettingsFolder settings(pg);
+  MakeInterface(pg, db)->Execute(TStringList(), EmbeddedScriptTexts());
+  std::multiset<std::string> rates;
+  for (const std::string& line : LineSet(testing::ReadText((output_ / "crvntprm.000").string())))
+    if (line.starts_with("TIVA")) rates.insert(line.substr(0, 47));
+  EXPECT_EQ(rates, (std::multiset<std::string>{"TIVA1         23.00%                      23.00",
+                                               "TIVA2         13.00%                      13.00",
+                                               "TIVA3         7%                           7.00",
+                                               "TIVA4         6.00%                        6.00"}));
+  // The two tax codes stand in columns 127 and 128.
+  std::multiset<std::string> taxes;
+  for (const std::string& line : LineSet(testing::ReadText((output_ / "crvnmart.000").string())))
+    if (line.starts_with("    6")) taxes.insert(line.substr(0, 6) + line.substr(126, 2));
+  EXPECT_EQ(taxes, (std::multiset<std::string>{"    6034", "    6134"}));
+}
+
 // Codes of clerks follow their logins; clerks that share a login still get a code each.
 TEST_F(QiraExport, GivesEveryClerkACodeOfItsOwn) {
   IMP_REQUIRE_PG(pg);
