@@ -245,7 +245,8 @@ TEST_F(QiraExport, StopsWhenASourceValueDoesNotFitItsField) {
   db.Load(kFixture / "rows.sql");
   db.Run(
       "insert into lists values (99, 'Limite', 'H', '0,0,0,0,0,0,1', '10:00', '11:00'),"
-      "  (100, 'Sem dias', 'H', '0,0,0,0,0,0,0', '10:00', '11:00'),"
+      "  (98, 'Madrugada', 'H', '1,0,0,0,0,0,0', '22:00', '27:46'),"
+      "  (100, 'Sem dias', 'H', '0,0,0,0,0,0,0', '22:00', '28:00'),"
       "  (101, 'Precos', 'P', '1,1,1,1,1,1,1', '10:00', '11:00');"
       "insert into customers (id, name) values (999999, 'Limite');"
       "insert into products (id, name, sell_vat1, sell_vat2, sell_price1, sell_price2, tare, "
@@ -263,6 +264,7 @@ TEST_F(QiraExport, StopsWhenASourceValueDoesNotFitItsField) {
                                    : text.substr(at + 2, text.find("\r\n", at + 2) - at - 2);
   };
   EXPECT_EQ(lineOf("crvnhapy.000", "99"), "99 1636000396001");
+  EXPECT_EQ(lineOf("crvnhapy.000", "98"), "98 1079200999601");
   EXPECT_EQ(lineOf("crvnmcli.000", "999999").substr(0, 18), "999999     0Limite");
   const std::string limit = lineOf("crvnmart.000", "999999");
   ASSERT_EQ(limit.size(), 265u) << limit;
@@ -277,6 +279,16 @@ TEST_F(QiraExport, StopsWhenASourceValueDoesNotFitItsField) {
        "delete from lists where id = 123",
        "Value does not fit the import format: lists.id 123 for field code of crvnhapy.000, "
        "which holds at most 2 characters."},
+      {"a happy hour that ends past 27:46",
+       "insert into lists values (50, 'Noite', 'H', '0,1,0,0,0,0,0', '22:00', '28:00')",
+       "delete from lists where id = 50",
+       "Value does not fit the import format: lists.end_hour 28:00 for field endtime of "
+       "crvnhapy.000, which holds at most 5 characters."},
+      {"a happy hour that starts past 27:46",
+       "insert into lists values (50, 'Noite', 'H', '0,0,0,0,0,0,1', '27:47', '27:50')",
+       "delete from lists where id = 50",
+       "Value does not fit the import format: lists.start_hour 27:47 for field starttime of "
+       "crvnhapy.000, which holds at most 5 characters."},
       {"a customer of seven digits", "insert into customers (id, name) values (1234567, 'Sete')",
        "delete from customers where id = 1234567",
        "Value does not fit the import format: customers.id 1234567 for field code of "
