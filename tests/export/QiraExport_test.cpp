@@ -245,7 +245,8 @@ TEST_F(QiraExport, StopsWhenASourceValueDoesNotFitItsField) {
   db.Load(kFixture / "rows.sql");
   db.Run(
       "insert into lists values (99, 'Limite', 'H', '0,0,0,0,0,0,1', '10:00', '11:00'),"
-      "  (100, 'Sem dias', 'H', '0,0,0,0,0,0,0', '10:00', '11:00'),"
+      "  (98, 'Madrugada', 'H', '1,0,0,0,0,0,0', '22:00', '27:46'),"
+      "  (100, 'Sem dias', 'H', '0,0,0,0,0,0,0', '22:00', '28:00'),"
       "  (101, 'Precos', 'P', '1,1,1,1,1,1,1', '10:00', '11:00');"
       "insert into customers (id, name) values (999999, 'Limite');"
       "insert into products (id, name, sell_vat1, sell_vat2, sell_price1, sell_price2, tare, "
@@ -263,6 +264,7 @@ TEST_F(QiraExport, StopsWhenASourceValueDoesNotFitItsField) {
                                    : text.substr(at + 2, text.find("\r\n", at + 2) - at - 2);
   };
   EXPECT_EQ(lineOf("crvnhapy.000", "99"), "99 1636000396001");
+  EXPECT_EQ(lineOf("crvnhapy.000", "98"), "98 1079200999601");
   EXPECT_EQ(lineOf("crvnmcli.000", "999999").substr(0, 18), "999999     0Limite");
   const std::string limit = lineOf("crvnmart.000", "999999");
   ASSERT_EQ(limit.size(), 265u) << limit;
@@ -277,6 +279,16 @@ TEST_F(QiraExport, StopsWhenASourceValueDoesNotFitItsField) {
        "delete from lists where id = 123",
        "Value does not fit the import format: lists.id 123 for field code of crvnhapy.000, "
        "which holds at most 2 characters."},
+      {"a happy hour that ends past 27:46",
+       "insert into lists values (50, 'Noite', 'H', '0,1,0,0,0,0,0', '22:00', '28:00')",
+       "delete from lists where id = 50",
+       "Value does not fit the import format: lists.end_hour 28:00 for field endtime of "
+       "crvnhapy.000, which holds at most 5 characters."},
+      {"a happy hour that starts past 27:46",
+       "insert into lists values (50, 'Noite', 'H', '0,0,0,0,0,0,1', '27:47', '27:50')",
+       "delete from lists where id = 50",
+       "Value does not fit the import format: lists.start_hour 27:47 for field starttime of "
+       "crvnhapy.000, which holds at most 5 characters."},
       {"a customer of seven digits", "insert into customers (id, name) values (1234567, 'Sete')",
        "delete from customers where id = 1234567",
        "Value does not fit the import format: customers.id 1234567 for field code of "
@@ -339,6 +351,92 @@ TEST_F(QiraExport, StopsWhenASourceValueDoesNotFitItsField) {
        "product_code of crvntaut.000, which holds at most 6 characters."},
   };
   ExpectEachStopsTheExport(db, *facade, cases);
+}
+
+// Prices, tares and rates of float or money columns are checked and written as the decimal
+// the database makes of them, as numeric ones are: a float's representation error is no fifth
+// decimal, and a value whose decimal does not fit stops the export whatever its type.
+TEST_F(QiraExport, ChecksFloatAndMoneyValuesByTheirDecimal) {
+  struct TTypeCase {
+    const char* type;
+    const char* values;  // float sums a hair off the fixture's decimals, or nullptr
+    TStopCase stop;
+  };
+  const TTypeCase cases[] = {
+      {"real",
+       nullptr,
+       {"a real of seven digits that is ten million as a decimal",
+        "update products set sell_price1 = 9999999 where id = 2",
+        "update products set sell_price1 = 0.7 where id = 2",
+        "Value does not fit the import format: products.sell_price1 10000000 for field PRICE1 of "
+        "crvnmart.000, which holds at most 12 characters with 4 decimals."}},
+      {"double precision",
+       "update products set sell_price2 = 0.7::float8 + 0.1 where id = 2;"
+       "update products set tare = 0.3::float8 - 0.1, sell_price3 = 1.1::float8 * 3 - 0.3 "
+       "  where id = 7",
+       {"a double with five decimals", "update products set sell_price2 = 1.23456 where id = 2",
+        "update products set sell_price2 = 0.8 where id = 2",
+        "Value does not fit the import format: products.sell_price2 1.23456 for field PRICE2 of "
+        "crvnmart.000, which holds at most 12 characters with 4 decimals."}},
+      {"money",
+       nullptr,
+       {"ten million as money", "update products set sell_price5 = 10000000 where id = 2",
+        "update products set sell_price5 = 1.1 where id = 2",
+        "Value does not fit the import format: products.sell_price5 10000000.00 for field PRICE5 "
+        "of crvnmart.000, which holds at most 12 characters with 4 decimals."}},
+  };
+  IMP_REQUIRE_PG(pg);
+  TSettingsFolder settings(pg);
+  for (const TTypeCase& c : cases) {
+    SCOPED_TRACE(c.type);
+    TScratchDatabase db(pg, "imp_qira_types");
+    db.Load(kFixture / "schema.sql");
+    db.Load(kFixture / "rows.sql");
+    std::string alter;
+    for (const char* column : {"sell_price1", "sell_price2", "sell_price3", "sell_price4",
+                               "sell_price5", "tare", "sell_vat1"})
+      alter += std::string(alter.empty() ? "alter table products " : ", ") + "alter column " +
+               column + " type " + c.type + " using " + column + "::" + c.type;
+    db.Run(alter);
+    if (c.values != nullptr) db.Run(c.values);
+    std::filesystem::remove_all(output_);
+    auto facade = MakeInterface(pg, db);
+    try {
+      facade->Execute(TStringList(), EmbeddedScriptTexts());
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    for (const char* name : kFiles) ExpectGoldenFile(output_, name);
+    ExpectEachStopsTheExport(db, *facade, std::span(&c.stop, 1));
+  }
+}
+
+// Float rates that are one decimal rate (7 and 0.07 * 100) are one tax code: each product is
+// written once, with that code. The rate's text is the one of the column that shows decimals.
+TEST_F(QiraExport, GivesFloatTaxRatesOfOneDecimalOneCode) {
+  IMP_REQUIRE_PG(pg);
+  TScratchDatabase db(pg, "imp_qira_floatvat");
+  db.Load(kFixture / "schema.sql");
+  db.Load(kFixture / "rows.sql");
+  db.Run(
+      "alter table products alter column sell_vat1 type double precision;"
+      "insert into products (id, name, sell_vat1, sell_vat2) "
+      "values (60, 'Sete', 7, 6), (61, 'Sete outra vez', 0.07::float8 * 100, 6)");
+  TSettingsFolder settings(pg);
+  MakeInterface(pg, db)->Execute(TStringList(), EmbeddedScriptTexts());
+  std::multiset<std::string> rates;
+  for (const std::string& line : LineSet(testing::ReadText((output_ / "crvntprm.000").string())))
+    if (line.starts_with("TIVA")) rates.insert(line.substr(0, 47));
+  EXPECT_EQ(rates, (std::multiset<std::string>{"TIVA1         23.00%                      23.00",
+                                               "TIVA2         13.00%                      13.00",
+                                               "TIVA3         7%                           7.00",
+                                               "TIVA4         6.00%                        6.00"}));
+  // The two tax codes stand in columns 127 and 128.
+  std::multiset<std::string> taxes;
+  for (const std::string& line : LineSet(testing::ReadText((output_ / "crvnmart.000").string())))
+    if (line.starts_with("    6")) taxes.insert(line.substr(0, 6) + line.substr(126, 2));
+  EXPECT_EQ(taxes, (std::multiset<std::string>{"    6034", "    6134"}));
 }
 
 // Codes of clerks follow their logins; clerks that share a login still get a code each.

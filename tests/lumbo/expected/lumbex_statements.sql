@@ -2,7 +2,7 @@ select name from sys.tables WITH(NOLOCK) ORDER BY name
 -- end of statement
 select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as varchar(250)) SELECTED_STORES,  cast(? as varchar(250)) DATA,  cast(? as varchar(250)) DATAINI,  cast(? as varchar(250)) DATAFIM,  cast(? as varchar(250)) ROUNDCURR,  cast(? as varchar(250)) ROUNDTOT,  cast(? as varchar(250)) ROUNDQNT 
 -- end of statement
-select top 1 'iva.factor' as src, cast(i.factor as varchar(40)) as val, 'PARAM_VALUE' as fld,       '10 digits with 2 decimals' as holds  from iva i where cast(i.factor as decimal(38,2)) <> i.factor or abs(i.factor) >= 100000000
+select top 1 'iva.factor' as src, cast(i.factor as varchar(40)) as val, 'PARAM_VALUE' as fld,       '10 digits with 2 decimals' as holds  from (select factor, cast(factor as decimal(38,7)) as v from iva) i where cast(i.v as decimal(38,2)) <> i.v or abs(i.v) >= 100000000
 -- end of statement
 delete from imp_params
 -- end of statement
@@ -133,7 +133,7 @@ select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as va
 -- end of statement
 select count(*) as n from imp_params where param_type = 'TIVA' and len(new_code) > 1
 -- end of statement
-select top 1 c.src, c.val, c.fld, c.holds from (  select 'produtos.codigo' as src, cast(codigo as varchar(40)) as val, 'CODE' as fld, '6 characters' as holds    from produtos where codigo <> '0' and len(cast(codigo as varchar(40))) > 6  union all  select 'produtos.precovenda', cast(precovenda as varchar(40)), 'PRICE1', '12 characters with 4 decimals'    from produtos where codigo <> '0'     and (cast(precovenda as decimal(38,4)) <> precovenda or precovenda <= -1000000 or precovenda >= 10000000)  union all  select 'produtos.precovenda2', cast(precovenda2 as varchar(40)), 'PRICE2', '12 characters with 4 decimals'    from produtos where codigo <> '0'     and (cast(precovenda2 as decimal(38,4)) <> precovenda2 or precovenda2 <= -1000000 or precovenda2 >= 10000000)  union all  select 'produtos.precovenda3', cast(precovenda3 as varchar(40)), 'PRICE3', '12 characters with 4 decimals'    from produtos where codigo <> '0'     and (cast(precovenda3 as decimal(38,4)) <> precovenda3 or precovenda3 <= -1000000 or precovenda3 >= 10000000)  ) c
+select top 1 c.src, c.val, c.fld, c.holds from (  select 'produtos.codigo' as src, cast(codigo as varchar(40)) as val, 'CODE' as fld, '6 characters' as holds    from produtos where codigo <> '0' and len(cast(codigo as varchar(40))) > 6  union all  select 'produtos.precovenda', cast(precovenda as varchar(40)), 'PRICE1', '12 characters with 4 decimals'    from (select precovenda, cast(precovenda as decimal(38,8)) as v from produtos where codigo <> '0') p   where cast(v as decimal(38,4)) <> v or v <= -1000000 or v >= 10000000  union all  select 'produtos.precovenda2', cast(precovenda2 as varchar(40)), 'PRICE2', '12 characters with 4 decimals'    from (select precovenda2, cast(precovenda2 as decimal(38,8)) as v from produtos where codigo <> '0') p   where cast(v as decimal(38,4)) <> v or v <= -1000000 or v >= 10000000  union all  select 'produtos.precovenda3', cast(precovenda3 as varchar(40)), 'PRICE3', '12 characters with 4 decimals'    from (select precovenda3, cast(precovenda3 as decimal(38,8)) as v from produtos where codigo <> '0') p   where cast(v as decimal(38,4)) <> v or v <= -1000000 or v >= 10000000  ) c
 -- end of statement
 select cast (p.codigo as varchar(6)) as code,
              cast (p.codigo as varchar(5)) as order_code,
@@ -229,7 +229,7 @@ select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as va
 -- end of statement
 select count(*) as n from clientes c
 -- end of statement
-select cast(row_number() over (order by c.nome asc) as varchar(6)) as code,
+select cast(row_number() over (order by c.nome asc, c.codigo asc) as varchar(6)) as code,
              cast('0' as varchar(6)) as associate,
              cast(c.nome as varchar(40)) as name,
              cast(c.morada as varchar(35)) as address,
