@@ -168,6 +168,28 @@ TEST(ZULDACQuery, ReplacesTheTemporaryNameInCodeOnly) {
   EXPECT_EQ(Column(*query, "T"), "3");
 }
 
+// A column without declared precision keeps every digit; a declared one keeps its type.
+TEST(ZULDACQuery, TemporaryTablesKeepEveryDigitOfANumeric) {
+  IMP_REQUIRE_PG(pg);
+  TReportDatabase rdb(pg);
+  auto query = MakeQuery(
+      rdb,
+      "<SQL><NAME>T</NAME>select cast(2.123456789 as numeric) as v, 1 / cast(3 as numeric) as "
+      "third, cast(1e22 as numeric) + 0.5 as big, cast(1.5 as numeric(10,2)) as kept, "
+      "cast(2.5 as numeric(28,6)) as wide</SQL><SQL>select cast(v as varchar) || ' ' || "
+      "cast(third as varchar) || ' ' || cast(big as varchar) || ' ' || cast(kept as varchar) "
+      "|| ' ' || cast(wide as varchar) as v from T</SQL>");
+  query->Open();
+  EXPECT_EQ(Column(*query, "v"),
+            "2.123456789 0.33333333333333333333 10000000000000000000000.5 1.50 2.500000");
+  ASSERT_EQ(query->TemporaryTableNames().Count(), 1);
+  EXPECT_EQ(rdb.Scalar("select string_agg(column_name || ' ' || coalesce(cast(numeric_precision "
+                       "as varchar), '-'), ',' order by ordinal_position) from "
+                       "information_schema.columns where table_name = '" +
+                       AsciiLower(query->TemporaryTableNames().Names(0)) + "'"),
+            "v -,third -,big -,kept 10,wide -");
+}
+
 // A table is recorded as soon as it exists, so closing the query drops it whatever failed
 // while it was filled.
 TEST(ZULDACQuery, DropsTemporaryTablesWhoseFillFailed) {
@@ -333,6 +355,21 @@ TEST(TemporaryColumns, MapsTypesForEachKind) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(TemporaryColumnType(c.type, 10, 2, "X", c.kind), c.expected);
+  }
+  // psqlODBC describes a numeric without declared precision as 28,6.
+  struct TNumeric {
+    std::uint32_t size;
+    std::int16_t digits;
+    TDBType kind;
+    const char* expected;
+  } const numerics[] = {
+      {28, 6, DBPostgreSQL, "NUMERIC "},           {0, 0, DBPostgreSQL, "NUMERIC "},
+      {1001, 0, DBPostgreSQL, "NUMERIC "},         {28, 0, DBPostgreSQL, "NUMERIC(28,0) "},
+      {1000, 6, DBPostgreSQL, "NUMERIC(1000,6) "}, {28, 6, DBMsSqlServer, "DOUBLE PRECISION "},
+  };
+  for (const TNumeric& c : numerics) {
+    SCOPED_TRACE(std::to_string(c.size) + "," + std::to_string(c.digits));
+    EXPECT_EQ(TemporaryColumnType(2, c.size, c.digits, "X", c.kind), c.expected);
   }
   struct TError {
     const char* name;
