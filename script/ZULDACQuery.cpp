@@ -78,6 +78,11 @@ TDACDatabase* TZULDACQuery::EffectiveDatabase() const {
   return Transaction() != nullptr ? Transaction()->DefaultDatabase() : nullptr;
 }
 
+sqltext::TSQLDialect TZULDACQuery::Dialect() const {
+  TDACDatabase* const database = EffectiveDatabase();
+  return database != nullptr ? sqltext::SQLDialectOf(database->DBType()) : sqltext::TSQLDialect{};
+}
+
 void TZULDACQuery::RefreshParams() {
   TDACDatabase* const database = EffectiveDatabase();
   if (database == nullptr || !FSQLChanged) return;
@@ -209,9 +214,10 @@ void TZULDACQuery::RunSections() {
   if (ExecuteScripts) {
     s = host.ExecuteScripts(s, "CODE", &FParams);
     s = host.ExecuteScripts(s, "SCRIPT", &FParams);
+    const sqltext::TSQLDialect dialect = Dialect();
     for (int i = 0; i < FTemporaryTableNames.Count(); ++i) {
       s = ReplaceIdentifier(s, FTemporaryTableNames.ValueFromIndex(i),
-                            FTemporaryTableNames.Names(i));
+                            FTemporaryTableNames.Names(i), dialect);
     }
   }
   TDACQuery::SetSQL(s);
@@ -225,7 +231,9 @@ void TZULDACQuery::MakeTemporaryTable(const std::string& name, const std::string
   TDACDatabase* const database = EffectiveDatabase();
   Assert(database != nullptr, "TZULDACQuery: Database not assigned");
   const std::string newName = "TMP_" + std::to_string(GetTempTableID(*database));
-  rest = ReplaceIdentifier(rest, name, newName);
+  const TDBType kind = database->DBType();
+  const sqltext::TSQLDialect dialect = sqltext::SQLDialectOf(kind);
+  rest = ReplaceIdentifier(rest, name, newName, dialect);
 
   TDACSQL statement;
   statement.Setup(database, Transaction(), {});
@@ -249,8 +257,7 @@ void TZULDACQuery::MakeTemporaryTable(const std::string& name, const std::string
     }
     throw Exception(message);
   }
-  const std::string create =
-      CreateTemporaryTableSQL(newName, statement.Cursor().Columns(), database->DBType());
+  const std::string create = CreateTemporaryTableSQL(newName, statement.Cursor().Columns(), kind);
   statement.UnPrepare();
   statement.Close();
   statement.SetSQL(create);
@@ -259,7 +266,7 @@ void TZULDACQuery::MakeTemporaryTable(const std::string& name, const std::string
   RecordTable(name, newName);
   if (Transaction() != nullptr) Transaction()->CommitRetaining();
 
-  TSQLClauseSplitter splitter;
+  TSQLClauseSplitter splitter(dialect);
   splitter.SplitSQLClauses(query);
   // The ordering goes unless it chooses the rows: a table holds the rows its query returns.
   if (!splitter.OrderChoosesRows()) splitter.ReplaceSQLClause("order");

@@ -11,6 +11,7 @@
 
 #include "dac/DACComponentsQuery.h"
 #include "rtl/StringList.h"
+#include "script/SQLText.h"
 
 namespace imp {
 
@@ -66,6 +67,8 @@ class TZULDACQuery : public TDACQuery {
 
  private:
   TDACDatabase* EffectiveDatabase() const;
+  // The quoting of the database the sections run on.
+  sqltext::TSQLDialect Dialect() const;
   void RefreshParams();
   void CopyParamsToStatement();
   void RunSections();

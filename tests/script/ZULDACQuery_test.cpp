@@ -190,6 +190,44 @@ TEST(ZULDACQuery, TemporaryTablesKeepEveryDigitOfANumeric) {
             "v -,third -,big -,kept 10,wide -");
 }
 
+// PostgreSQL's dollar quotes are literals and its brackets are code: clauses and the
+// temporary name are found around them.
+TEST(ZULDACQuery, ReadsPostgreSQLQuotesAroundTemporaryNames) {
+  IMP_REQUIRE_PG(pg);
+  TReportDatabase rdb(pg);
+  MakeRows(rdb);
+  pgtest::RunSQL(*rdb.admin, "insert into zq_rows values (6, 'it''s')");
+  struct TCase {
+    const char* name;
+    std::string sql;
+    const char* expected;
+  } const cases[] = {
+      {"an apostrophe in a dollar quote",
+       "<SQL><NAME>T</NAME>select a, b from zq_rows</SQL><SQL>select count(*) as v from T "
+       "where b <> $$it's$$ and b = 'T'</SQL>",
+       "1"},
+      {"a tagged dollar quote before the name",
+       "<SQL><NAME>VENDAS</NAME>select a as n from zq_rows where a < 3</SQL><SQL>select "
+       "string_agg($q$O'Neill$q$ || n, ',' order by n) as v from VENDAS</SQL>",
+       "O'Neill1,O'Neill2"},
+      {"an array subscript before the name",
+       "<SQL><NAME>T</NAME>select a, b from zq_rows where a < 3 order by a</SQL><SQL>select "
+       "string_agg((array['a]', b])[2], ',' order by a) as v from T</SQL>",
+       "b,T"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto query = MakeQuery(rdb, c.sql);
+    try {
+      query->Open();
+      EXPECT_EQ(Column(*query, "v"), c.expected);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      rdb.transaction->Rollback();
+    }
+  }
+}
+
 // A table is recorded as soon as it exists, so closing the query drops it whatever failed
 // while it was filled.
 TEST(ZULDACQuery, DropsTemporaryTablesWhoseFillFailed) {
