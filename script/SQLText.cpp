@@ -162,4 +162,21 @@ std::vector<TSQLSpan> SQLSpans(std::u32string_view text, TSQLDialect dialect) {
   return spans;
 }
 
+bool ReturnsRows(std::string_view sql) {
+  const std::u32string text = ToCodePoints(sql);
+  TSQLLexer lexer;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const TSQLSpan span = lexer.Step(text, i);
+    if (span == TSQLSpan::Comment ||
+        (span == TSQLSpan::Code && (IsBlank(text[i]) || text[i] == U'(')))
+      continue;
+    if (span != TSQLSpan::Code || !IsNameChar(text[i])) return false;
+    std::size_t end = i;
+    while (end < text.size() && IsNameChar(text[end])) ++end;
+    const std::u32string word = AsciiUpper(text.substr(i, end - i));
+    return word == U"SELECT" || word == U"WITH" || word == U"VALUES";
+  }
+  return false;
+}
+
 }  // namespace imp::sqltext

@@ -76,4 +76,8 @@ class TSQLLexer {
 // The span of every character of text.
 std::vector<TSQLSpan> SQLSpans(std::u32string_view text, TSQLDialect dialect = {});
 
+// Whether a statement returns rows: its first word in code, past blanks, comments and
+// opening brackets, is SELECT, WITH or VALUES (a..z case ignored).
+bool ReturnsRows(std::string_view sql);
+
 }  // namespace imp::sqltext

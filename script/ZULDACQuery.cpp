@@ -23,11 +23,6 @@ namespace imp {
 
 namespace {
 
-bool OpensResult(std::string_view statement) {
-  const std::string upper = AsciiUpper(hosttext::Trim(statement));
-  return upper.starts_with("SELECT") || upper.starts_with("WITH");
-}
-
 std::string MessageOf(const std::exception& e) { return e.what(); }
 
 }  // namespace
@@ -161,7 +156,7 @@ void TZULDACQuery::RunStatement(const std::string& statement) {
   // Both kinds run through the data set's open, which replaces any earlier result: a
   // statement without result columns leaves the data set without one.
   TODBCQuery::InternalOpen();
-  if (!OpensResult(statement) && Statement().IsCursorOpen()) Statement().Close();
+  if (!sqltext::ReturnsRows(statement) && Statement().IsCursorOpen()) Statement().Close();
   if (ONAfterExecuteQuery) ONAfterExecuteQuery(*this);
 }
 

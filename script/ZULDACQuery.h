@@ -1,8 +1,8 @@
 #pragma once
 // TZULDACQuery: a query whose text holds several <SQL> sections run in order on opening
-// (SELECT/WITH opened, the rest executed), <NAME> sections that become temporary tables,
-// script blocks and <PARAMS> declarations. It keeps its own text and parameters; the
-// inherited ones hold only the statement being run. One thread at a time.
+// (statements that return rows opened, the rest executed), <NAME> sections that become
+// temporary tables, script blocks and <PARAMS> declarations. It keeps its own text and
+// parameters; the inherited ones hold only the statement being run. One thread at a time.
 #include <cstdint>
 #include <exception>
 #include <functional>

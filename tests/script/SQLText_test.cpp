@@ -50,5 +50,33 @@ TEST(SQLText, ReadsQuotesAsTheDatabaseKindDoes) {
   }
 }
 
+TEST(SQLText, TellsStatementsThatReturnRows) {
+  struct Case {
+    const char* sql;
+    bool rows;
+  };
+  const Case cases[] = {
+      {"select 1", true},
+      {"\r\n  SELECT 1", true},
+      {"/* products */ select 1 as n", true},
+      {"-- products\r\nselect 1", true},
+      {"-- select\r\ninsert into t values (1)", false},
+      {"(select 1) union (select 2)", true},
+      {"( (\r\nwith t as (select 1) select * from t))", true},
+      {"values (1)", true},
+      {"With t as (select 1) select * from t", true},
+      {"insert into t select 1", false},
+      {"selected", false},
+      {"'select'", false},
+      {"\"select\" from t", false},
+      {"/* unfinished select 1", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(ReturnsRows(c.sql), c.rows);
+  }
+}
+
 }  // namespace
 }  // namespace imp::sqltext

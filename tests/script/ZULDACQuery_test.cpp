@@ -53,13 +53,18 @@ TEST(ZULDACQuery, RunsSectionsInOrderAndOpensTheSelect) {
       {"lower case after a blank line", "<SQL>\r\n  select 7 as n</SQL>", "7"},
       {"WITH is opened", "<SQL>with t as (select 3 as n) select n from t</SQL>", "3"},
       {"no section: one query", "select 5 as n", "5"},
+      {"after a block comment", "<SQL>/* products */ select 1 as n</SQL>", "1"},
+      {"after a line comment", "<SQL>-- products\r\nselect 2 as n</SQL>", "2"},
+      {"after an opening bracket", "<SQL>(select 1 as n) union (select 2) order by 1</SQL>", "1,2"},
+      {"VALUES", "<SQL>values (4), (6)</SQL>", "4,6"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto query = MakeQuery(rdb, c.sql);
     query->Open();
     ASSERT_TRUE(query->Active());
-    EXPECT_EQ(Column(*query, "n"), c.expected);
+    ASSERT_EQ(query->FieldCount(), 1);
+    EXPECT_EQ(Column(*query, query->Fields()[0]->FieldName()), c.expected);
   }
 }
 
