@@ -1,5 +1,5 @@
 // The SQL tokenizer with its clause edits, the clause splitter and the table renaming. The
-// first line picks the clause and the new text; the rest is the SQL.
+// first line picks the clause, the dialect and the new text; the rest is the SQL.
 #include <exception>
 #include <string>
 
@@ -18,10 +18,14 @@ const char* const kSections[] = {"insert", "select", "update", "delete", "values
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view sql = imp::fuzz::AsText(data, size);
   const std::string_view head = imp::fuzz::TakeLine(sql);
-  const char* section = kSections[head.empty() ? 0 : static_cast<unsigned char>(head[0]) % 11];
+  const unsigned pick = head.empty() ? 0 : static_cast<unsigned char>(head[0]);
+  const char* section = kSections[(pick & 0x3F) % 11];
+  const imp::sqltext::TSQLDialect dialect{.BracketNames = (pick & 0x40) != 0,
+                                          .DollarQuotes = (pick & 0x80) != 0};
   const std::string_view replacement = head.empty() ? head : head.substr(1);
   try {
     imp::usqlparser::TSQLParser parser;
+    parser.SetDialect(dialect);
     parser.SetSQL(sql);
     parser.Parse();
     while (!parser.GetNextToken().token.empty()) {
@@ -35,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::exception&) {
   }
   try {
-    imp::TSQLClauseSplitter splitter;
+    imp::TSQLClauseSplitter splitter(dialect);
     splitter.SplitSQLClauses(sql);
     (void)splitter.OrderChoosesRows();
     splitter.ReplaceSQLClause(replacement);
@@ -43,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)splitter.SQLClausesText();
   } catch (const std::exception&) {
   }
-  (void)imp::ReplaceIdentifier(sql, replacement, "TMP_1");
+  (void)imp::ReplaceIdentifier(sql, replacement, "TMP_1", dialect);
   return 0;
 }

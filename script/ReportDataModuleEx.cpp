@@ -258,7 +258,7 @@ void TReportDataModuleEx::RecordRename(const std::string& oldName, const std::st
 void TReportDataModuleEx::MakeTempTable(const std::string& columns, const std::string& name) {
   Assert(FDatabase != nullptr, "TReportDataModuleEx: DataBase not assigned");
   const std::string newName = "TMP_" + std::to_string(GetTempTableID(*FDatabase));
-  const std::string list = ReplaceIdentifier(columns, name, newName);
+  const std::string list = ReplaceIdentifier(columns, name, newName, Dialect());
   const std::string sql = FDatabase->DBType() == DBFirebird
                               ? "CREATE GLOBAL TEMPORARY TABLE " + newName + " ( " + list +
                                     " ) ON COMMIT PRESERVE ROWS "

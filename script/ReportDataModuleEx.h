@@ -12,6 +12,7 @@
 #include "dac/DACComponents.h"
 #include "rtl/Component.h"
 #include "rtl/StringList.h"
+#include "script/SQLText.h"
 
 namespace imp {
 
@@ -98,6 +99,8 @@ class TReportDataModuleEx : public TComponent {
   void OpenQuery(TZULDACQuery& query);
   bool NamedDataSetOpen() const;
   void ApplyOrderBy(TZULDACQuery& query) const;
+  // The quoting of the database the queries run on.
+  sqltext::TSQLDialect Dialect() const;
   void TranslateLabels(TDataSet& dataSet) const;
   void RunClearTimeStatements();
   void DropTempTables();

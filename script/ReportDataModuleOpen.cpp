@@ -55,6 +55,10 @@ void HookTranslatedTexts(TDataSet& dataSet, const std::string& translateFields) 
 
 }  // namespace
 
+sqltext::TSQLDialect TReportDataModuleEx::Dialect() const {
+  return FDatabase != nullptr ? sqltext::SQLDialectOf(FDatabase->DBType()) : sqltext::TSQLDialect{};
+}
+
 void TReportDataModuleEx::ApplyOrderBy(TZULDACQuery& query) const {
   std::string text = query.SQLLines().Text();
   // The clause goes into the body of the last <SQL> section: the tags around it are no SQL.
@@ -62,9 +66,10 @@ void TReportDataModuleEx::ApplyOrderBy(TZULDACQuery& query) const {
   for (int start = 1; TagExists(text, "SQL", start); start = last.LeftPos + last.Count)
     last = GetSectionPos(text, "SQL", start);
   TStringList lines;
+  const sqltext::TSQLDialect dialect = Dialect();
   if (last.LeftPos == 0) {
     lines.SetText(text);
-    SetSQLOrderBy(lines, CustomOrderBy);
+    SetSQLOrderBy(lines, CustomOrderBy, dialect);
     query.SetSQL(lines.Text());
     return;
   }
@@ -72,7 +77,7 @@ void TReportDataModuleEx::ApplyOrderBy(TZULDACQuery& query) const {
   const std::size_t open = section.find('>') + 1;
   const std::size_t close = section.rfind('<');
   lines.SetText(section.substr(open, close - open));
-  SetSQLOrderBy(lines, CustomOrderBy);
+  SetSQLOrderBy(lines, CustomOrderBy, dialect);
   const std::size_t from = utf8::Offset(text, static_cast<std::size_t>(last.LeftPos - 1));
   text.replace(from, section.size(),
                section.substr(0, open) + lines.Text() + section.substr(close));
@@ -88,8 +93,9 @@ void TReportDataModuleEx::TranslateLabels(TDataSet& dataSet) const {
 
 void TReportDataModuleEx::OpenQuery(TZULDACQuery& query) {
   std::string text = query.SQLLines().Text();
+  const sqltext::TSQLDialect dialect = Dialect();
   for (int i = 0; i < FOldTableName.Count(); ++i)
-    text = ReplaceIdentifier(text, FOldTableName[i], FNewTableName[i]);
+    text = ReplaceIdentifier(text, FOldTableName[i], FNewTableName[i], dialect);
   query.SetSQL(text);
   if (&query == FLastDataSet && !CustomOrderBy.empty()) ApplyOrderBy(query);
   TODBCParams& params = query.Params();

@@ -15,8 +15,9 @@ constexpr std::size_t kMaxKeywordEnd = 10;  // a first blank beyond this does no
 // Lines split at CR LF, CR or LF (a final line end adds no line), without the blank lines
 // that follow the first line. Line ends inside string literals, quoted names and block
 // comments belong to them and stay as they are.
-std::vector<std::u32string> LinesWithoutBlanks(std::u32string_view text) {
-  const std::vector<sqltext::TSQLSpan> spans = sqltext::SQLSpans(text);
+std::vector<std::u32string> LinesWithoutBlanks(std::u32string_view text,
+                                               sqltext::TSQLDialect dialect) {
+  const std::vector<sqltext::TSQLSpan> spans = sqltext::SQLSpans(text, dialect);
   const auto lineEnd = [&](std::size_t at) {
     return (text[at] == U'\r' || text[at] == U'\n') && spans[at] == sqltext::TSQLSpan::Code;
   };
@@ -38,7 +39,8 @@ std::vector<std::u32string> LinesWithoutBlanks(std::u32string_view text) {
 
 // Bracket depth and span of each character: clause words count only in code at depth 0.
 struct CodeMap {
-  explicit CodeMap(std::u32string_view text) : spans(sqltext::SQLSpans(text)) {
+  CodeMap(std::u32string_view text, sqltext::TSQLDialect dialect)
+      : spans(sqltext::SQLSpans(text, dialect)) {
     depth.resize(text.size());
     int d = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -70,9 +72,9 @@ bool KeywordAt(std::u32string_view upper, std::size_t i, std::u32string_view key
 
 // Breaks a long clause after blanks and commas in code outside brackets, then joins
 // the pieces into lines of at most kMaxClauseLine characters.
-std::u32string Rewrap(std::u32string_view clause) {
+std::u32string Rewrap(std::u32string_view clause, sqltext::TSQLDialect dialect) {
   std::vector<std::u32string> pieces(1);
-  const CodeMap map(clause);
+  const CodeMap map(clause, dialect);
   std::size_t sinceBreak = 0;
   for (std::size_t i = 0; i < clause.size(); ++i) {
     const char32_t c = clause[i];
@@ -142,7 +144,7 @@ void TSQLClauseSplitter::SplitSQLClauses(std::string_view text) {
     for (TSQLParseRec& clause : FClauses) clause = {};
     return;
   }
-  std::vector<std::u32string> lines = LinesWithoutBlanks(codePoints);
+  std::vector<std::u32string> lines = LinesWithoutBlanks(codePoints, FDialect);
   std::u32string joined;
   for (const std::u32string& line : lines) joined += line + std::u32string(kLineEnd);
   if (joined == FLastText && !FLines.empty()) return;
@@ -152,14 +154,16 @@ void TSQLClauseSplitter::SplitSQLClauses(std::string_view text) {
 }
 
 void TSQLClauseSplitter::IndexClauses() {
-  const std::u32string upper = sqltext::AsciiUpper(CurrentText());
+  const std::u32string text = CurrentText();
+  const std::u32string upper = sqltext::AsciiUpper(text);
   const auto& keywords = Keywords();
   std::vector<std::u32string> words;
   for (std::size_t k = 0; k < keywords.size(); ++k) {
     words.push_back(sqltext::ToCodePoints(keywords[k]));
     FClauses[k] = {0, 0, keywords[k]};
   }
-  const CodeMap map(upper);
+  // Read from the text as written: dollar-quote tags tell letter case apart.
+  const CodeMap map(text, FDialect);
   for (std::size_t i = 0; i + 1 < upper.size(); ++i) {
     if (!map.TopLevel(i)) continue;
     // Until SELECT is found nothing else is looked for.
@@ -183,8 +187,9 @@ bool TSQLClauseSplitter::OrderChoosesRows() const {
   const int order = KeywordIndex(U"ORDER");
   const int select = FClauses[0].A;
   if (FClauses[order].A == 0 || select == 0) return false;
-  const std::u32string upper = sqltext::AsciiUpper(CurrentText());
-  const CodeMap map(upper);
+  const std::u32string text = CurrentText();
+  const std::u32string upper = sqltext::AsciiUpper(text);
+  const CodeMap map(text, FDialect);
   // The words in code outside brackets after SELECT, each with its 0-based position.
   std::vector<std::pair<std::size_t, std::u32string>> words;
   for (std::size_t i = static_cast<std::size_t>(select) + 5; i < upper.size(); ++i) {
@@ -210,7 +215,7 @@ bool TSQLClauseSplitter::OrderChoosesRows() const {
 }
 
 void TSQLClauseSplitter::Store(std::u32string_view text) {
-  FLines = LinesWithoutBlanks(text);
+  FLines = LinesWithoutBlanks(text, FDialect);
   IndexClauses();
 }
 
@@ -218,7 +223,7 @@ void TSQLClauseSplitter::ReplaceSQLClause(std::string_view clauseText) {
   if (!FIndexed) IndexClauses();
   FLastText.clear();
   std::u32string clause = sqltext::Trim(sqltext::ToCodePoints(clauseText));
-  if (clause.size() > kMaxClauseLine) clause = Rewrap(clause);
+  if (clause.size() > kMaxClauseLine) clause = Rewrap(clause, FDialect);
   const std::u32string keyword = ClauseKeyword(clause);
   const int k = KeywordIndex(keyword);
   if (k < 0) return;

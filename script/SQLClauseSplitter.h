@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "script/SQLText.h"
+
 namespace imp {
 
 // One clause of the indexed text; record i belongs to keyword i.
@@ -19,6 +21,8 @@ struct TSQLParseRec {
 
 class TSQLClauseSplitter {
  public:
+  // The dialect tells which quotes hide keywords besides '...', "..." and comments.
+  explicit TSQLClauseSplitter(sqltext::TSQLDialect dialect = {}) : FDialect(dialect) {}
   // SELECT, FROM, WHERE, GROUP BY, HAVING, UNION, PLAN, ORDER, COMPUTE, FOR, INTO.
   static const std::vector<std::string>& Keywords();
 
@@ -46,6 +50,7 @@ class TSQLClauseSplitter {
   void Store(std::u32string_view text);
   void InsertClause(int keyword, std::u32string_view clauseText);
 
+  sqltext::TSQLDialect FDialect;
   std::vector<std::u32string> FLines;
   std::u32string FLastText;
   std::vector<TSQLParseRec> FClauses = std::vector<TSQLParseRec>(Keywords().size());

@@ -54,14 +54,41 @@ bool IsNameChar(char32_t c) {
          (c >= U'a' && c <= U'z') || c >= 0x80;
 }
 
+TSQLDialect SQLDialectOf(TDBType kind) {
+  switch (kind) {
+    case DBMsSqlServer:
+    case DBSybase:
+    case DBMsAccess:
+    case DBExcel:
+    case DBText:
+    case DBDBase:
+    case DBParadox:
+    case DBSQLLite: return {.BracketNames = true};
+    case DBPostgreSQL: return {.DollarQuotes = true};
+    default: return {};
+  }
+}
+
+std::size_t DollarTagLength(std::u32string_view text, std::size_t i) {
+  if (i >= text.size() || text[i] != U'$') return 0;
+  std::size_t end = i + 1;
+  if (end < text.size() && text[end] >= U'0' && text[end] <= U'9') return 0;
+  while (end < text.size() && text[end] != U'$' && IsNameChar(text[end])) ++end;
+  return end < text.size() && text[end] == U'$' ? end + 1 - i : 0;
+}
+
 TSQLSpan TSQLLexer::Step(std::u32string_view text, std::size_t i) {
+  if (FSkip > 0) {
+    --FSkip;
+    return FSkipSpan;
+  }
   const char32_t c = text[i];
   const char32_t next = i + 1 < text.size() ? text[i + 1] : 0;
   // Closes the open quote at c unless the mark is doubled.
-  const auto close = [&](char32_t mark) {
+  const auto close = [&](char32_t mark, TSQLSpan span) {
     if (c != mark) return;
     if (next == mark)
-      FSkipNext = true;
+      Skip(1, span);
     else
       FState = TState::Code;
   };
@@ -74,7 +101,17 @@ TSQLSpan TSQLLexer::Step(std::u32string_view text, std::size_t i) {
         FState = escaped ? TState::EscapedLiteral : TState::Literal;
         return TSQLSpan::Literal;
       }
-      if (c == U'"' || c == U'[') {
+      // A dollar inside a name (rdb$database) opens nothing.
+      if (c == U'$' && FDialect.DollarQuotes && (i == 0 || !IsNameChar(text[i - 1]))) {
+        if (const std::size_t tag = DollarTagLength(text, i); tag > 0) {
+          FState = TState::DollarQuoted;
+          FOpenedAt = i;
+          FTagLength = tag;
+          Skip(tag - 1, TSQLSpan::Literal);
+          return TSQLSpan::Literal;
+        }
+      }
+      if (c == U'"' || (c == U'[' && FDialect.BracketNames)) {
         FState = c == U'"' ? TState::DoubleQuoted : TState::Bracketed;
         return TSQLSpan::QuotedName;
       }
@@ -90,20 +127,21 @@ TSQLSpan TSQLLexer::Step(std::u32string_view text, std::size_t i) {
       return TSQLSpan::Code;
     case TState::Literal:
     case TState::EscapedLiteral:
-      if (FSkipNext) {
-        FSkipNext = false;
-      } else if (FState == TState::EscapedLiteral && c == U'\\') {
-        FSkipNext = true;
-      } else {
-        close(U'\'');
+      if (FState == TState::EscapedLiteral && c == U'\\')
+        Skip(1, TSQLSpan::Literal);
+      else
+        close(U'\'', TSQLSpan::Literal);
+      return TSQLSpan::Literal;
+    case TState::DollarQuoted:
+      // Tags tell letter case apart: $a$ ... $A$ is still open.
+      if (text.substr(i, FTagLength) == text.substr(FOpenedAt, FTagLength)) {
+        FState = TState::Code;
+        Skip(FTagLength - 1, TSQLSpan::Literal);
       }
       return TSQLSpan::Literal;
     case TState::DoubleQuoted:
     case TState::Bracketed:
-      if (FSkipNext)
-        FSkipNext = false;
-      else
-        close(FState == TState::DoubleQuoted ? U'"' : U']');
+      close(FState == TState::DoubleQuoted ? U'"' : U']', TSQLSpan::QuotedName);
       return TSQLSpan::QuotedName;
     case TState::LineComment:
       if (c != U'\r' && c != U'\n') return TSQLSpan::Comment;
@@ -117,11 +155,28 @@ TSQLSpan TSQLLexer::Step(std::u32string_view text, std::size_t i) {
   return TSQLSpan::Code;
 }
 
-std::vector<TSQLSpan> SQLSpans(std::u32string_view text) {
+std::vector<TSQLSpan> SQLSpans(std::u32string_view text, TSQLDialect dialect) {
   std::vector<TSQLSpan> spans(text.size());
-  TSQLLexer lexer;
+  TSQLLexer lexer(dialect);
   for (std::size_t i = 0; i < text.size(); ++i) spans[i] = lexer.Step(text, i);
   return spans;
+}
+
+bool ReturnsRows(std::string_view sql) {
+  const std::u32string text = ToCodePoints(sql);
+  TSQLLexer lexer;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const TSQLSpan span = lexer.Step(text, i);
+    if (span == TSQLSpan::Comment ||
+        (span == TSQLSpan::Code && (IsBlank(text[i]) || text[i] == U'(')))
+      continue;
+    if (span != TSQLSpan::Code || !IsNameChar(text[i])) return false;
+    std::size_t end = i;
+    while (end < text.size() && IsNameChar(text[end])) ++end;
+    const std::u32string word = AsciiUpper(text.substr(i, end - i));
+    return word == U"SELECT" || word == U"WITH" || word == U"VALUES";
+  }
+  return false;
 }
 
 }  // namespace imp::sqltext

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dac/DBType.h"
+
 namespace imp::sqltext {
 
 std::u32string ToCodePoints(std::string_view utf8);
@@ -24,32 +26,58 @@ bool IsNameChar(char32_t c);
 // Where a character of an SQL text stands. Clause words and names are read in code only.
 enum class TSQLSpan : std::uint8_t { Code, Literal, QuotedName, Comment };
 
+// The quoting that only some database kinds read.
+struct TSQLDialect {
+  bool BracketNames = false;  // [name]: SQL Server, Sybase, the Access drivers, SQLite
+  bool DollarQuotes = false;  // $$...$$ and $tag$...$tag$ literals: PostgreSQL
+};
+TSQLDialect SQLDialectOf(TDBType kind);
+
+// The length of the dollar-quote tag ($$ or $tag$, tag a name that starts with no digit)
+// at text[i]; 0 when none starts there.
+std::size_t DollarTagLength(std::u32string_view text, std::size_t i);
+
 // Reads an SQL text character by character: string literals ('...' with doubled quotes,
-// E'...' also with backslash escapes), quoted names ("..." and [...], a doubled closing mark
-// inside), -- comments up to the line end (which is code again) and /* */ comments. What is
-// left open runs to the end of the text.
+// E'...' also with backslash escapes, and the dialect's dollar quotes), quoted names ("..."
+// and the dialect's [...], a doubled closing mark inside), -- comments up to the line end
+// (which is code again) and /* */ comments. What is left open runs to the end of the text.
 class TSQLLexer {
  public:
+  explicit TSQLLexer(TSQLDialect dialect = {}) : FDialect(dialect) {}
   // The span of text[i]; called for consecutive i from where the lexer was made or reset.
   TSQLSpan Step(std::u32string_view text, std::size_t i);
-  void Reset() { *this = {}; }
+  void Reset() { *this = TSQLLexer(FDialect); }
 
  private:
   enum class TState : std::uint8_t {
     Code,
     Literal,
     EscapedLiteral,
+    DollarQuoted,
     DoubleQuoted,
     Bracketed,
     LineComment,
     BlockComment
   };
+  // The next n characters belong to a mark just read (a doubled quote, an escape, a tag).
+  void Skip(std::size_t n, TSQLSpan span) {
+    FSkip = n;
+    FSkipSpan = span;
+  }
+
+  TSQLDialect FDialect;
   TState FState = TState::Code;
-  std::size_t FOpenedAt = 0;  // where the open block comment starts
-  bool FSkipNext = false;     // the next character is escaped or the second of a doubled mark
+  std::size_t FOpenedAt = 0;   // where the open block comment or dollar quote starts
+  std::size_t FTagLength = 0;  // of the open dollar quote's tag
+  std::size_t FSkip = 0;
+  TSQLSpan FSkipSpan = TSQLSpan::Code;
 };
 
 // The span of every character of text.
-std::vector<TSQLSpan> SQLSpans(std::u32string_view text);
+std::vector<TSQLSpan> SQLSpans(std::u32string_view text, TSQLDialect dialect = {});
+
+// Whether a statement returns rows: its first word in code, past blanks, comments and
+// opening brackets, is SELECT, WITH or VALUES (a..z case ignored).
+bool ReturnsRows(std::string_view sql);
 
 }  // namespace imp::sqltext

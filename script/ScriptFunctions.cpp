@@ -11,7 +11,7 @@
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
 #include "rtl/data/Field.h"
-#include "script/HostText.h"
+#include "script/SQLText.h"
 #include "script/Script.h"
 
 namespace imp::script {
@@ -56,7 +56,7 @@ int TScript::DS_Execute(std::string_view sql) {
   auto query = std::make_unique<TDACQuery>();
   query->Setup(&RequireDatabase(), Transaction, sql);
   CopyParamValues(query->Params(), ScripTDACParams);
-  if (AsciiUpper(hosttext::Trim(sql)).starts_with("SELECT")) {
+  if (sqltext::ReturnsRows(sql)) {
     query->Open();
   } else {
     query->ExecSQL();

@@ -48,7 +48,8 @@ TTag TagAt(std::u32string_view upper, std::size_t i) {
 
 }  // namespace
 
-std::string ReplaceIdentifier(std::string_view text, std::string_view name, std::string_view to) {
+std::string ReplaceIdentifier(std::string_view text, std::string_view name, std::string_view to,
+                              sqltext::TSQLDialect dialect) {
   if (name.empty()) return std::string(text);
   const std::u32string source = sqltext::ToCodePoints(text);
   const std::u32string upper = sqltext::AsciiUpper(source);
@@ -61,7 +62,7 @@ std::string ReplaceIdentifier(std::string_view text, std::string_view name, std:
            (end >= source.size() || !sqltext::IsNameChar(source[end]));
   };
   std::u32string result;
-  sqltext::TSQLLexer lexer;
+  sqltext::TSQLLexer lexer(dialect);
   std::u32string_view script;  // the tag of the open CODE or SCRIPT block, if any
   for (std::size_t i = 0; i < source.size();) {
     if (const TTag tag = TagAt(upper, i); tag.length > 0) {

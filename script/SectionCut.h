@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/SQLText.h"
+
 namespace imp {
 
 // Removes the first TAG section of text and returns it, tags included; "" (text unchanged)
@@ -15,9 +17,11 @@ std::string ReplaceTextIgnoreCase(std::string_view text, std::string_view from,
 
 // Every occurrence of name as a whole word (no letter, digit, '_' or '$' on either side)
 // replaced by to, a..z case ignored: a table name T must not change the T of "select". In
-// SQL only code changes, never string literals, quoted names or comments; <SQL> tags start
-// SQL afresh. CODE and SCRIPT blocks are Pascal whose strings hold SQL, so every whole word
-// in them changes. The tags SQL, NAME, CODE and SCRIPT themselves stay.
-std::string ReplaceIdentifier(std::string_view text, std::string_view name, std::string_view to);
+// SQL only code changes, never string literals, quoted names or comments (as the dialect
+// reads them); <SQL> tags start SQL afresh. CODE and SCRIPT blocks are Pascal whose strings
+// hold SQL, so every whole word in them changes. The tags SQL, NAME, CODE and SCRIPT
+// themselves stay.
+std::string ReplaceIdentifier(std::string_view text, std::string_view name, std::string_view to,
+                              sqltext::TSQLDialect dialect);
 
 }  // namespace imp

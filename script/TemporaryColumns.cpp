@@ -29,6 +29,20 @@ enum : std::int16_t {
   kWLongVarchar = -10
 };
 
+// psqlODBC describes a numeric without declared precision as 28,6, exactly as a declared
+// numeric(28,6). Plain NUMERIC holds the values of either unrounded and is described as 28,6
+// again. A size the driver does not give (0), or one beyond PostgreSQL's 1000 digits, is
+// plain NUMERIC too.
+std::string PostgreSQLNumericType(std::uint32_t columnSize, std::int16_t decimalDigits) {
+  constexpr std::uint32_t kUndeclaredSize = 28;
+  constexpr std::int16_t kUndeclaredScale = 6;
+  constexpr std::uint32_t kMaxPrecision = 1000;
+  if (columnSize == 0 || columnSize > kMaxPrecision ||
+      (columnSize == kUndeclaredSize && decimalDigits == kUndeclaredScale))
+    return "NUMERIC ";
+  return "NUMERIC(" + std::to_string(columnSize) + "," + std::to_string(decimalDigits) + ") ";
+}
+
 std::string LongColumnType(std::int16_t sqlType, TDBType kind) {
   const bool text = sqlType != kLongVarbinary;
   switch (kind) {
@@ -51,10 +65,8 @@ std::string TemporaryColumnType(std::int16_t sqlType, std::uint32_t columnSize,
     case kWVarchar: return "VARCHAR(" + std::to_string(columnSize) + ") ";
     case kNumeric:
     case kDecimal:
-      // PostgreSQL keeps the exact scale; elsewhere the values become floating point.
-      if (kind == DBPostgreSQL && columnSize > 0) {
-        return "NUMERIC(" + std::to_string(columnSize) + "," + std::to_string(decimalDigits) + ") ";
-      }
+      // PostgreSQL keeps exact values; elsewhere they become floating point.
+      if (kind == DBPostgreSQL) return PostgreSQLNumericType(columnSize, decimalDigits);
       return "DOUBLE PRECISION ";
     case kReal:
     case kDouble: return "DOUBLE PRECISION ";

@@ -196,8 +196,9 @@ std::string GetTableSelectFields(std::string_view tableName) {
   return select + "," + blobs;
 }
 
-void SetSQLOrderBy(TStringList& sql, std::string_view orderBy) {
+void SetSQLOrderBy(TStringList& sql, std::string_view orderBy, sqltext::TSQLDialect dialect) {
   usqlparser::TSQLParser parser;
+  parser.SetDialect(dialect);
   parser.SetSQL(sql.Text());
   std::string text = parser.ChangeSection("order", orderBy)
                          ? parser.SQL()

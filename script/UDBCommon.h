@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dac/DACComponents.h"
+#include "script/SQLText.h"
 
 namespace imp {
 
@@ -51,7 +52,7 @@ void BuildSQLParts(std::string_view tableName, bool usePrefix, std::string_view 
 std::string GetTableSelectFields(std::string_view tableName);
 
 // Replaces the content of the ORDER BY clause, or appends " order by " + orderBy; the list
-// then holds the resulting text.
-void SetSQLOrderBy(TStringList& sql, std::string_view orderBy);
+// then holds the resulting text. The dialect is that of the database the text runs on.
+void SetSQLOrderBy(TStringList& sql, std::string_view orderBy, sqltext::TSQLDialect dialect);
 
 }  // namespace imp

@@ -61,6 +61,11 @@ void TSQLParser::SetSQL(std::string_view sql) {
   FPos = 0;
 }
 
+void TSQLParser::SetDialect(sqltext::TSQLDialect dialect) {
+  FDialect = dialect;
+  FParsed = false;
+}
+
 void TSQLParser::SetText(std::u32string text) {
   FText = std::move(text);
   FSQL = sqltext::FromCodePoints(FText);
@@ -82,6 +87,12 @@ void TSQLParser::Parse() {
     tokens.push_back(std::move(token));
   FTokenList = std::move(tokens);
   FParsed = true;
+}
+
+std::size_t TSQLParser::DollarTag(std::u32string_view text, std::int32_t start) const {
+  // A dollar inside a name (rdb$database) opens nothing.
+  if (!FDialect.DollarQuotes || (start > 0 && sqltext::IsNameChar(text[start - 1]))) return 0;
+  return sqltext::DollarTagLength(text, static_cast<std::size_t>(start));
 }
 
 token_info TSQLParser::GetNextToken() {
@@ -123,7 +134,13 @@ token_info TSQLParser::GetNextToken() {
     type = TTokenType::tkString;
     quoted(U'\'', start > 0 && (text[start - 1] == U'E' || text[start - 1] == U'e') &&
                       (start < 2 || !IsTokenChar(text[start - 2])));
-  } else if (c == U'"' || c == U'[') {
+  } else if (const std::size_t tag = DollarTag(text, start); tag > 0) {
+    // PostgreSQL's $tag$...$tag$ runs to the same tag, letter case included.
+    type = TTokenType::tkString;
+    const auto found = text.find(text.substr(start, tag), start + tag);
+    if (found == std::u32string_view::npos) unterminated();
+    end = static_cast<std::int32_t>(found + tag);
+  } else if (c == U'"' || (c == U'[' && FDialect.BracketNames)) {
     // A quoted name is a name, never a keyword.
     type = TTokenType::tkToken;
     quoted(c == U'"' ? U'"' : U']', false);

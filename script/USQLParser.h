@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "script/SQLText.h"
+
 namespace imp::usqlparser {
 
 enum class TTokenType {
@@ -42,6 +44,9 @@ class TSQLParser {
   [[nodiscard]] const std::string& SQL() const { return FSQL; }
   // Stores the text, marks it as not tokenized and reads again from its start.
   void SetSQL(std::string_view sql);
+  // The quotes of the database the text runs on: [name] and $tag$ literals. Marks the text
+  // as not tokenized.
+  void SetDialect(sqltext::TSQLDialect dialect);
 
   // Tokenizes the text unless it is already tokenized. Exception "Error parsing" for a
   // string or comment without its end.
@@ -71,9 +76,12 @@ class TSQLParser {
 
  private:
   void SetText(std::u32string text);
+  // The length of the dollar-quote tag that opens a literal at start, or 0.
+  [[nodiscard]] std::size_t DollarTag(std::u32string_view text, std::int32_t start) const;
   // Replaces the characters [from, to) by insert.
   void Splice(std::int32_t from, std::int32_t to, std::u32string_view insert);
 
+  sqltext::TSQLDialect FDialect;
   std::int32_t FPos = 0;
   std::string FSQL;
   std::u32string FText;  // FSQL as code points

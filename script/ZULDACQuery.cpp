@@ -23,11 +23,6 @@ namespace imp {
 
 namespace {
 
-bool OpensResult(std::string_view statement) {
-  const std::string upper = AsciiUpper(hosttext::Trim(statement));
-  return upper.starts_with("SELECT") || upper.starts_with("WITH");
-}
-
 std::string MessageOf(const std::exception& e) { return e.what(); }
 
 }  // namespace
@@ -76,6 +71,11 @@ void TZULDACQuery::Close() {
 TDACDatabase* TZULDACQuery::EffectiveDatabase() const {
   if (Database() != nullptr) return Database();
   return Transaction() != nullptr ? Transaction()->DefaultDatabase() : nullptr;
+}
+
+sqltext::TSQLDialect TZULDACQuery::Dialect() const {
+  TDACDatabase* const database = EffectiveDatabase();
+  return database != nullptr ? sqltext::SQLDialectOf(database->DBType()) : sqltext::TSQLDialect{};
 }
 
 void TZULDACQuery::RefreshParams() {
@@ -156,7 +156,7 @@ void TZULDACQuery::RunStatement(const std::string& statement) {
   // Both kinds run through the data set's open, which replaces any earlier result: a
   // statement without result columns leaves the data set without one.
   TODBCQuery::InternalOpen();
-  if (!OpensResult(statement) && Statement().IsCursorOpen()) Statement().Close();
+  if (!sqltext::ReturnsRows(statement) && Statement().IsCursorOpen()) Statement().Close();
   if (ONAfterExecuteQuery) ONAfterExecuteQuery(*this);
 }
 
@@ -209,9 +209,10 @@ void TZULDACQuery::RunSections() {
   if (ExecuteScripts) {
     s = host.ExecuteScripts(s, "CODE", &FParams);
     s = host.ExecuteScripts(s, "SCRIPT", &FParams);
+    const sqltext::TSQLDialect dialect = Dialect();
     for (int i = 0; i < FTemporaryTableNames.Count(); ++i) {
       s = ReplaceIdentifier(s, FTemporaryTableNames.ValueFromIndex(i),
-                            FTemporaryTableNames.Names(i));
+                            FTemporaryTableNames.Names(i), dialect);
     }
   }
   TDACQuery::SetSQL(s);
@@ -225,7 +226,9 @@ void TZULDACQuery::MakeTemporaryTable(const std::string& name, const std::string
   TDACDatabase* const database = EffectiveDatabase();
   Assert(database != nullptr, "TZULDACQuery: Database not assigned");
   const std::string newName = "TMP_" + std::to_string(GetTempTableID(*database));
-  rest = ReplaceIdentifier(rest, name, newName);
+  const TDBType kind = database->DBType();
+  const sqltext::TSQLDialect dialect = sqltext::SQLDialectOf(kind);
+  rest = ReplaceIdentifier(rest, name, newName, dialect);
 
   TDACSQL statement;
   statement.Setup(database, Transaction(), {});
@@ -249,8 +252,7 @@ void TZULDACQuery::MakeTemporaryTable(const std::string& name, const std::string
     }
     throw Exception(message);
   }
-  const std::string create =
-      CreateTemporaryTableSQL(newName, statement.Cursor().Columns(), database->DBType());
+  const std::string create = CreateTemporaryTableSQL(newName, statement.Cursor().Columns(), kind);
   statement.UnPrepare();
   statement.Close();
   statement.SetSQL(create);
@@ -259,7 +261,7 @@ void TZULDACQuery::MakeTemporaryTable(const std::string& name, const std::string
   RecordTable(name, newName);
   if (Transaction() != nullptr) Transaction()->CommitRetaining();
 
-  TSQLClauseSplitter splitter;
+  TSQLClauseSplitter splitter(dialect);
   splitter.SplitSQLClauses(query);
   // The ordering goes unless it chooses the rows: a table holds the rows its query returns.
   if (!splitter.OrderChoosesRows()) splitter.ReplaceSQLClause("order");

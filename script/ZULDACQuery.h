@@ -1,8 +1,8 @@
 #pragma once
 // TZULDACQuery: a query whose text holds several <SQL> sections run in order on opening
-// (SELECT/WITH opened, the rest executed), <NAME> sections that become temporary tables,
-// script blocks and <PARAMS> declarations. It keeps its own text and parameters; the
-// inherited ones hold only the statement being run. One thread at a time.
+// (statements that return rows opened, the rest executed), <NAME> sections that become
+// temporary tables, script blocks and <PARAMS> declarations. It keeps its own text and
+// parameters; the inherited ones hold only the statement being run. One thread at a time.
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -11,6 +11,7 @@
 
 #include "dac/DACComponentsQuery.h"
 #include "rtl/StringList.h"
+#include "script/SQLText.h"
 
 namespace imp {
 
@@ -66,6 +67,8 @@ class TZULDACQuery : public TDACQuery {
 
  private:
   TDACDatabase* EffectiveDatabase() const;
+  // The quoting of the database the sections run on.
+  sqltext::TSQLDialect Dialect() const;
   void RefreshParams();
   void CopyParamsToStatement();
   void RunSections();

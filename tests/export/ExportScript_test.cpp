@@ -399,6 +399,21 @@ TEST_F(ExportScriptRun, SeparatedValuesKeepTheirMarksWhole) {
       << "the earlier file stays";
 }
 
+// A dataset whose SQL starts with a comment is a query like any other: its file is written.
+TEST_F(ExportScriptRun, WritesADatasetWhoseSQLStartsWithAComment) {
+  IMP_REQUIRE_PG(pg);
+  pg_ = pg;
+  Connect(pg);
+  for (const char* sql : {"/* the row */ select 7 as n from rdb$database",
+                          "-- the row\r\nselect 7 as n from rdb$database"}) {
+    SCOPED_TRACE(sql);
+    const std::string file = out_.Path().string() + "/row.txt";
+    std::filesystem::remove(file);
+    RunRowScript("<OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>row.txt</FILENAME><ROW>[dn:1]</ROW>", sql);
+    EXPECT_EQ(testing::ReadText(file), "7\r\n");
+  }
+}
+
 // char(n), uuid and money columns and a NaN reach the XML file as types and values that its
 // reader takes; a column without a name stops the writer.
 TEST_F(ExportScriptRun, WritesAnXMLFileItsReaderTakes) {

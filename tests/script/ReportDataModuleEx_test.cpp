@@ -306,8 +306,8 @@ TEST(ReportDataModuleEx, AppendsTheQueryToAnOpeningError) {
   rdb.transaction->Rollback();
 }
 
-// The ordering option orders the rows of the last dataset: a quoted name is no clause and a
-// row limit after the ordering stays.
+// The ordering option orders the rows of the last dataset: a quoted name, a PostgreSQL array
+// or dollar quote is no clause, and a row limit after the ordering stays.
 TEST(ReportDataModuleEx, OrdersTheLastDatasetKeepingQuotedNamesAndRowLimits) {
   IMP_REQUIRE_PG(pg);
   reporttest::TReportDatabase rdb(pg);
@@ -322,6 +322,10 @@ TEST(ReportDataModuleEx, OrdersTheLastDatasetKeepingQuotedNamesAndRowLimits) {
       {"quoted name", "select code, \"order\" as label from rep_order", "3:c3,2:c2,1:c1"},
       {"row limit", "select code, \"order\" as label from rep_order order by code limit 2",
        "3:c3,2:c2"},
+      {"array subscript", "select code, (array['a]', \"order\"])[2] as label from rep_order",
+       "3:c3,2:c2,1:c1"},
+      {"dollar quote", "select code, $$it's $$ || \"order\" as label from rep_order",
+       "3:it's c3,2:it's c2,1:it's c1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,8 +40,6 @@ TEST(SQLClauseSplitter, IndexesClausesOutsideBracketsAndQuotes) {
       {"comments hide keywords and quotes",
        "select a from t -- order by a, isn't\r\nwhere b = 1 /* group by */ order by a",
        "SELECT 1-9, FROM 10-38, WHERE 39-65, ORDER 66-77"},
-      {"square brackets hide keywords", "select [from ], [order] from t",
-       "SELECT 1-24, FROM 25-32"},
       {"no SELECT", "update t set a = 1 where b = 2", ""},
   };
   for (const Case& c : cases) {
@@ -49,6 +47,40 @@ TEST(SQLClauseSplitter, IndexesClausesOutsideBracketsAndQuotes) {
     TSQLClauseSplitter splitter;
     splitter.SplitSQLClauses(c.sql);
     EXPECT_EQ(Found(splitter), c.found);
+  }
+}
+
+TEST(SQLClauseSplitter, ReadsQuotesAsTheDatabaseKindDoes) {
+  struct Case {
+    const char* name;
+    std::string sql;
+    TDBType kind;
+    std::string found;
+    std::string withoutOrder;
+  };
+  const Case cases[] = {
+      {"square brackets hide keywords on SQL Server", "select [from ], [order] from t order by 1",
+       DBMsSqlServer, "SELECT 1-24, FROM 25-31, ORDER 32-43",
+       "select [from ], [order] from t \r\n"},
+      {"a bracket is code on PostgreSQL",
+       "select array['a]'] as x, b from t1 where c = 1 order by b", DBPostgreSQL,
+       "SELECT 1-27, FROM 28-35, WHERE 36-47, ORDER 48-59",
+       "select array['a]'] as x, b from t1 where c = 1 \r\n"},
+      {"dollar quotes hide keywords and apostrophes on PostgreSQL",
+       "select $$it's from$$ as x from t where b = 'T' order by x", DBPostgreSQL,
+       "SELECT 1-26, FROM 27-33, WHERE 34-47, ORDER 48-59",
+       "select $$it's from$$ as x from t where b = 'T' \r\n"},
+      {"a dollar tag closes with its own letter case",
+       "select $a$ $A$ order $a$ as x from t order by x", DBPostgreSQL,
+       "SELECT 1-30, FROM 31-37, ORDER 38-49", "select $a$ $A$ order $a$ as x from t \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSQLClauseSplitter splitter(sqltext::SQLDialectOf(c.kind));
+    splitter.SplitSQLClauses(c.sql);
+    EXPECT_EQ(Found(splitter), c.found);
+    splitter.ReplaceSQLClause("order");
+    EXPECT_EQ(splitter.SQLClausesText(), c.withoutOrder);
   }
 }
 

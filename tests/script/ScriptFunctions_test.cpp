@@ -80,6 +80,20 @@ TEST(ScriptFunctions, ExecutesStatementsAndFreesDataSetsAtTheEndOfARun) {
   EXPECT_EQ(second.ResultString, "Error in Script Line 1\n\rInvalid data set handle: 2");
 }
 
+// A statement that returns rows is opened whatever comes before its first word.
+TEST(ScriptFunctions, DS_ExecuteOpensEveryStatementThatReturnsRows) {
+  IMP_REQUIRE_PG(pg);
+  THostOnDatabase h(pg);
+  const TScriptResult r = h.Run(
+      "write(DS_GetFieldByName(DS_Execute('/* one */ select 1 as n'), 'n').AsString);"
+      "write(DS_GetFieldByName(DS_Execute('with t as (select 2 as n) select n from t'), "
+      "'n').AsString);"
+      "write(DS_GetFieldByName(DS_Execute('(select 3 as n)'), 'n').AsString);"
+      "write(DS_GetFieldByName(DS_Execute('values (4)'), 'column1').AsString)");
+  ASSERT_EQ(r.ResultCode, 0) << r.ResultString;
+  EXPECT_EQ(r.ResultString, "1234");
+}
+
 TEST(ScriptFunctions, DatabaseErrorsBecomeRunTimeErrors) {
   IMP_REQUIRE_PG(pg);
   THostOnDatabase h(pg);

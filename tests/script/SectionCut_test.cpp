@@ -18,8 +18,8 @@ TEST(SectionCut, ReplacesATableNameInCodeOnly) {
       {"whole words, letter case ignored", "select t.a, tt, $t from T", "t",
        "select X.a, tt, $t from X"},
       {"literals, quoted names and comments stay",
-       "select 'T', \"T\", [T] -- T's\r\nfrom T /* T */ where T.a = 1", "T",
-       "select 'T', \"T\", [T] -- T's\r\nfrom X /* T */ where X.a = 1"},
+       "select 'T', \"T\" -- T's\r\nfrom T /* T */ where T.a = 1", "T",
+       "select 'T', \"T\" -- T's\r\nfrom X /* T */ where X.a = 1"},
       {"doubled quotes and E-string escapes stay inside",
        "select 'it''s T', E'\\'T', e'\\\\', T from T", "T",
        "select 'it''s T', E'\\'T', e'\\\\', X from X"},
@@ -40,7 +40,32 @@ TEST(SectionCut, ReplacesATableNameInCodeOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ReplaceIdentifier(c.text, c.table, "X"), c.expected);
+    EXPECT_EQ(ReplaceIdentifier(c.text, c.table, "X", {}), c.expected);
+  }
+}
+
+TEST(SectionCut, ReadsQuotesAsTheDatabaseKindDoes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    TDBType kind;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a bracketed name stays on SQL Server", "select [T], T from T", DBMsSqlServer,
+       "select [T], X from X"},
+      {"a bracket is code on PostgreSQL", "select array['T]'], T from T", DBPostgreSQL,
+       "select array['T]'], X from X"},
+      {"dollar quotes stay on PostgreSQL",
+       "select count(*) from T where b <> $$it's$$ and b = 'T' and c = $q$ T $Q$ T $q$",
+       DBPostgreSQL,
+       "select count(*) from X where b <> $$it's$$ and b = 'T' and c = $q$ T $Q$ T $q$"},
+      {"a dollar in a name opens nothing", "select rdb$x from T where b = 'T'", DBPostgreSQL,
+       "select rdb$x from X where b = 'T'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReplaceIdentifier(c.text, "T", "X", sqltext::SQLDialectOf(c.kind)), c.expected);
   }
 }
 

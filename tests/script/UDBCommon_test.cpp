@@ -146,23 +146,31 @@ TEST(UDBCommon, SetsOrReplacesTheOrderByClause) {
   const struct {
     const char* name;
     const char* sql;
+    TDBType kind;
     const char* expected;
   } cases[] = {
       // The lines are joined with a line break after each, as the list's text.
-      {"appended", "select a from t", "select a from t\r\n order by b desc\r\n"},
-      {"replaced", "select a from t order by a", "select a from t order by b desc \r\n"},
-      {"only that clause", "select a from t\norder by a, c\nunion select 1",
+      {"appended", "select a from t", DBPostgreSQL, "select a from t\r\n order by b desc\r\n"},
+      {"replaced", "select a from t order by a", DBPostgreSQL,
+       "select a from t order by b desc \r\n"},
+      {"only that clause", "select a from t\norder by a, c\nunion select 1", DBPostgreSQL,
        "select a from t\r\norder by b desc union select 1\r\n"},
-      {"a quoted name is no clause", "select \"order\", name from t",
+      {"a quoted name is no clause", "select \"order\", name from t", DBPostgreSQL,
        "select \"order\", name from t\r\n order by b desc\r\n"},
-      {"the row limit stays", "select a from t\norder by a\nlimit 10",
+      {"the row limit stays", "select a from t\norder by a\nlimit 10", DBPostgreSQL,
        "select a from t\r\norder by b desc limit 10\r\n"},
+      {"a bracket is code on PostgreSQL", "select array['a]'] as x, b from t order by b",
+       DBPostgreSQL, "select array['a]'] as x, b from t order by b desc \r\n"},
+      {"a dollar quote is a literal on PostgreSQL", "select $$it's$$ as x from t order by x",
+       DBPostgreSQL, "select $$it's$$ as x from t order by b desc \r\n"},
+      {"a bracketed name is no clause on SQL Server", "select [order] from t", DBMsSqlServer,
+       "select [order] from t\r\n order by b desc\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TStringList sql;
     sql.SetText(c.sql);
-    SetSQLOrderBy(sql, "b desc");
+    SetSQLOrderBy(sql, "b desc", sqltext::SQLDialectOf(c.kind));
     EXPECT_EQ(sql.Text(), c.expected);
   }
 }

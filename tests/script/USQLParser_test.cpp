@@ -13,8 +13,9 @@ namespace {
 
 using enum TTokenType;
 
-std::vector<token_info> Tokens(const std::string& sql) {
+std::vector<token_info> Tokens(const std::string& sql, TDBType kind = DBUnspecified) {
   TSQLParser parser;
+  parser.SetDialect(sqltext::SQLDialectOf(kind));
   parser.SetSQL(sql);
   parser.Parse();
   return parser.TokenList();
@@ -77,10 +78,8 @@ TEST(USQLParser, TokenizesWithTypesAndCharacterOffsets) {
         {")", tkBracket, 7, 8},
         {";", tkUnknown, 8, 9}}},
       {"quoted names are one name, a doubled mark inside",
-       "\"order\" \"a\"\"b\"[x y]]z]",
-       {{"\"order\"", tkToken, 0, 7},
-        {"\"a\"\"b\"", tkToken, 8, 14},
-        {"[x y]]z]", tkToken, 14, 22}}},
+       "\"order\" \"a\"\"b\"",
+       {{"\"order\"", tkToken, 0, 7}, {"\"a\"\"b\"", tkToken, 8, 14}}},
       {"backslash escapes in E strings only",
        "E'it\\'s' 'a\\' e'\\\\'",
        {{"E", tkToken, 0, 1},
@@ -112,12 +111,58 @@ TEST(USQLParser, TokenizesWithTypesAndCharacterOffsets) {
 
 TEST(USQLParser, UnterminatedStringsAndCommentsFailToParse) {
   const char* const cases[] = {
-      "select 'abc",       "select 'a''", "select /* x",  "select 1 -- x", "select 1 -- x\n from t",
-      "select \"order, a", "select [a",   "select E'a\\'"};
+      "select 'abc",       "select 'a''",  "select /* x", "select 1 -- x", "select 1 -- x\n from t",
+      "select \"order, a", "select E'a\\'"};
   for (const char* sql : cases) {
     SCOPED_TRACE(sql);
     ExpectRaises([&] { Tokens(sql); }, "Exception", "Error parsing");
   }
+  ExpectRaises([&] { Tokens("select [a", DBMsSqlServer); }, "Exception", "Error parsing");
+  ExpectRaises([&] { Tokens("select $a$x$A$", DBPostgreSQL); }, "Exception", "Error parsing");
+}
+
+TEST(USQLParser, TokenizesQuotesAsTheDatabaseKindDoes) {
+  struct Case {
+    const char* name;
+    std::string sql;
+    TDBType kind;
+    std::vector<token_info> tokens;
+  };
+  const Case cases[] = {
+      {"brackets quote a name on SQL Server",
+       "[x y]]z] a",
+       DBMsSqlServer,
+       {{"[x y]]z]", tkToken, 0, 8}, {"a", tkToken, 9, 10}}},
+      {"a bracket is a character of its own on PostgreSQL",
+       "a['a]']",
+       DBPostgreSQL,
+       {{"a", tkToken, 0, 1},
+        {"[", tkUnknown, 1, 2},
+        {"'a]'", tkString, 2, 6},
+        {"]", tkUnknown, 6, 7}}},
+      {"dollar quotes are strings on PostgreSQL",
+       "$$it's$$ $a$ $$ $A$ $a$x",
+       DBPostgreSQL,
+       {{"$$it's$$", tkString, 0, 8}, {"$a$ $$ $A$ $a$", tkString, 9, 23}, {"x", tkToken, 23, 24}}},
+      {"dollars in names and parameters",
+       "rdb$database $1",
+       DBPostgreSQL,
+       {{"rdb$database", tkToken, 0, 12}, {"$1", tkToken, 13, 15}}},
+      {"dollars are names on SQL Server",
+       "$a$ b",
+       DBMsSqlServer,
+       {{"$a$", tkToken, 0, 3}, {"b", tkToken, 4, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Tokens(c.sql, c.kind), c.tokens);
+  }
+  // A bracket and a dollar quote in one statement hide no clause.
+  TSQLParser parser;
+  parser.SetDialect(sqltext::SQLDialectOf(DBPostgreSQL));
+  parser.SetSQL("select array['a]'] as x, $$it's$$ as y from t1 where c = 1 order by b");
+  EXPECT_EQ(parser.GetSection("where"), " c = 1 ");
+  EXPECT_EQ(parser.GetSection("order"), " b");
 }
 
 TEST(USQLParser, GetNextTokenMovesPosAndGivesAnEmptyTokenAtTheEnd) {

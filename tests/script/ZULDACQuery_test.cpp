@@ -53,13 +53,18 @@ TEST(ZULDACQuery, RunsSectionsInOrderAndOpensTheSelect) {
       {"lower case after a blank line", "<SQL>\r\n  select 7 as n</SQL>", "7"},
       {"WITH is opened", "<SQL>with t as (select 3 as n) select n from t</SQL>", "3"},
       {"no section: one query", "select 5 as n", "5"},
+      {"after a block comment", "<SQL>/* products */ select 1 as n</SQL>", "1"},
+      {"after a line comment", "<SQL>-- products\r\nselect 2 as n</SQL>", "2"},
+      {"after an opening bracket", "<SQL>(select 1 as n) union (select 2) order by 1</SQL>", "1,2"},
+      {"VALUES", "<SQL>values (4), (6)</SQL>", "4,6"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto query = MakeQuery(rdb, c.sql);
     query->Open();
     ASSERT_TRUE(query->Active());
-    EXPECT_EQ(Column(*query, "n"), c.expected);
+    ASSERT_EQ(query->FieldCount(), 1);
+    EXPECT_EQ(Column(*query, query->Fields()[0]->FieldName()), c.expected);
   }
 }
 
@@ -166,6 +171,66 @@ TEST(ZULDACQuery, ReplacesTheTemporaryNameInCodeOnly) {
   EXPECT_EQ(Column(*query, "lit"), "T");
   EXPECT_EQ(Column(*query, "s"), "it's T");
   EXPECT_EQ(Column(*query, "T"), "3");
+}
+
+// A column without declared precision keeps every digit; a declared one keeps its type.
+TEST(ZULDACQuery, TemporaryTablesKeepEveryDigitOfANumeric) {
+  IMP_REQUIRE_PG(pg);
+  TReportDatabase rdb(pg);
+  auto query = MakeQuery(
+      rdb,
+      "<SQL><NAME>T</NAME>select cast(2.123456789 as numeric) as v, 1 / cast(3 as numeric) as "
+      "third, cast(1e22 as numeric) + 0.5 as big, cast(1.5 as numeric(10,2)) as kept, "
+      "cast(2.5 as numeric(28,6)) as wide</SQL><SQL>select cast(v as varchar) || ' ' || "
+      "cast(third as varchar) || ' ' || cast(big as varchar) || ' ' || cast(kept as varchar) "
+      "|| ' ' || cast(wide as varchar) as v from T</SQL>");
+  query->Open();
+  EXPECT_EQ(Column(*query, "v"),
+            "2.123456789 0.33333333333333333333 10000000000000000000000.5 1.50 2.500000");
+  ASSERT_EQ(query->TemporaryTableNames().Count(), 1);
+  EXPECT_EQ(rdb.Scalar("select string_agg(column_name || ' ' || coalesce(cast(numeric_precision "
+                       "as varchar), '-'), ',' order by ordinal_position) from "
+                       "information_schema.columns where table_name = '" +
+                       AsciiLower(query->TemporaryTableNames().Names(0)) + "'"),
+            "v -,third -,big -,kept 10,wide -");
+}
+
+// PostgreSQL's dollar quotes are literals and its brackets are code: clauses and the
+// temporary name are found around them.
+TEST(ZULDACQuery, ReadsPostgreSQLQuotesAroundTemporaryNames) {
+  IMP_REQUIRE_PG(pg);
+  TReportDatabase rdb(pg);
+  MakeRows(rdb);
+  pgtest::RunSQL(*rdb.admin, "insert into zq_rows values (6, 'it''s')");
+  struct TCase {
+    const char* name;
+    std::string sql;
+    const char* expected;
+  } const cases[] = {
+      {"an apostrophe in a dollar quote",
+       "<SQL><NAME>T</NAME>select a, b from zq_rows</SQL><SQL>select count(*) as v from T "
+       "where b <> $$it's$$ and b = 'T'</SQL>",
+       "1"},
+      {"a tagged dollar quote before the name",
+       "<SQL><NAME>VENDAS</NAME>select a as n from zq_rows where a < 3</SQL><SQL>select "
+       "string_agg($q$O'Neill$q$ || n, ',' order by n) as v from VENDAS</SQL>",
+       "O'Neill1,O'Neill2"},
+      {"an array subscript before the name",
+       "<SQL><NAME>T</NAME>select a, b from zq_rows where a < 3 order by a</SQL><SQL>select "
+       "string_agg((array['a]', b])[2], ',' order by a) as v from T</SQL>",
+       "b,T"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto query = MakeQuery(rdb, c.sql);
+    try {
+      query->Open();
+      EXPECT_EQ(Column(*query, "v"), c.expected);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      rdb.transaction->Rollback();
+    }
+  }
 }
 
 // A table is recorded as soon as it exists, so closing the query drops it whatever failed
@@ -333,6 +398,21 @@ TEST(TemporaryColumns, MapsTypesForEachKind) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(TemporaryColumnType(c.type, 10, 2, "X", c.kind), c.expected);
+  }
+  // psqlODBC describes a numeric without declared precision as 28,6.
+  struct TNumeric {
+    std::uint32_t size;
+    std::int16_t digits;
+    TDBType kind;
+    const char* expected;
+  } const numerics[] = {
+      {28, 6, DBPostgreSQL, "NUMERIC "},           {0, 0, DBPostgreSQL, "NUMERIC "},
+      {1001, 0, DBPostgreSQL, "NUMERIC "},         {28, 0, DBPostgreSQL, "NUMERIC(28,0) "},
+      {1000, 6, DBPostgreSQL, "NUMERIC(1000,6) "}, {28, 6, DBMsSqlServer, "DOUBLE PRECISION "},
+  };
+  for (const TNumeric& c : numerics) {
+    SCOPED_TRACE(std::to_string(c.size) + "," + std::to_string(c.digits));
+    EXPECT_EQ(TemporaryColumnType(2, c.size, c.digits, "X", c.kind), c.expected);
   }
   struct TError {
     const char* name;
