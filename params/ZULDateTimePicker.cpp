@@ -301,9 +301,9 @@ void TZULDateTimePicker::PrepareCalendar() {
 }
 
 bool TZULDateTimePicker::eventFilter(QObject* watched, QEvent* event) {
-  // The calendar about to drop down: a date is chosen there anew.
+  // The calendar about to drop down: the typing is over, as on leaving the picker.
   if (event->type() == QEvent::Show && calendarPopup() && watched == calendarWidget()) {
-    DropTyping();
+    EndTyping();
     PrepareCalendar();
   }
   // A click into the text ends the typing.
@@ -360,6 +360,7 @@ void TZULDateTimePicker::TypeDigit(const std::vector<TDateToken>& tokens, int di
     for (std::size_t i = 0; i < tokens.size(); ++i)
       if (tokens[i].kind == kind) typed_.token = static_cast<int>(i);
     typed_.digits.clear();
+    typed_.moved_on = false;
     typing_ = true;
   }
   const TDateToken& token = tokens[static_cast<std::size_t>(typed_.token)];
@@ -371,8 +372,9 @@ void TZULDateTimePicker::TypeDigit(const std::vector<TDateToken>& tokens, int di
   if (number > most || (token.kind != 'y' && digits.size() == room && number == 0)) return;
   if (typed_.digits.isEmpty()) typed_.before = TypedPart(token.kind);
   typed_.digits = digits;
+  typed_.moved_on = false;
   SetTypedPart(token, number);
-  if (digits.size() == room || number * 10 > most) MoveTyping(tokens, 1);
+  if (digits.size() == room || number * 10 > most) typed_.moved_on = MoveTyping(tokens, 1);
   ShowTyping(tokens);
 }
 
@@ -396,14 +398,23 @@ void TZULDateTimePicker::SetTypedPart(const TDateToken& token, int number) {
       token.kind == 'y' && token.width == 2 ? WidenTwoDigitYear(number) : number;
 }
 
-void TZULDateTimePicker::MoveTyping(const std::vector<TDateToken>& tokens, int step) {
+bool TZULDateTimePicker::MoveTyping(const std::vector<TDateToken>& tokens, int step) {
   typed_.digits.clear();
+  typed_.moved_on = false;
   for (int i = typed_.token + step; i >= 0 && i < static_cast<int>(tokens.size()); i += step) {
     if (tokens[static_cast<std::size_t>(i)].kind != 0) {
       typed_.token = i;
-      return;
+      return true;
     }
   }
+  return false;
+}
+
+bool TZULDateTimePicker::IsSeparatorAt(const std::vector<TDateToken>& tokens, int index,
+                                       const QString& text) {
+  if (text.isEmpty() || index < 0 || index >= static_cast<int>(tokens.size())) return false;
+  const TDateToken& token = tokens[static_cast<std::size_t>(index)];
+  return token.kind == 0 && token.literal.startsWith(text);
 }
 
 void TZULDateTimePicker::ShowTyping(const std::vector<TDateToken>& tokens) {
@@ -472,10 +483,11 @@ void TZULDateTimePicker::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (typing_ && !tokens.empty()) {
-    const auto next = static_cast<std::size_t>(typed_.token + 1);
-    const bool separator = plain && !text.isEmpty() && next < tokens.size() &&
-                           tokens[next].kind == 0 && tokens[next].literal.startsWith(text);
-    if (event->key() == Qt::Key_Escape) {
+    const bool passed = plain && typed_.moved_on && IsSeparatorAt(tokens, typed_.token - 1, text);
+    const bool separator = plain && IsSeparatorAt(tokens, typed_.token + 1, text);
+    if (passed) {
+      typed_.moved_on = false;
+    } else if (event->key() == Qt::Key_Escape) {
       DropTyping();
     } else if (event->key() == Qt::Key_Backspace && !typed_.digits.isEmpty()) {
       EraseDigit(tokens);
@@ -491,6 +503,12 @@ void TZULDateTimePicker::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDateTimeEdit::keyPressEvent(event);
+}
+
+void TZULDateTimePicker::mousePressEvent(QMouseEvent* event) {
+  // Outside the text a drop-down picker has only its arrow; up-down arrows step instead.
+  if (calendarPopup()) EndTyping();
+  QDateTimeEdit::mousePressEvent(event);
 }
 
 void TZULDateTimePicker::focusOutEvent(QFocusEvent* event) {

@@ -67,6 +67,8 @@ class TZULDateTimePicker : public QDateTimeEdit {
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // A press on the calendar's arrow ends the typing before the calendar takes the date.
+  void mousePressEvent(QMouseEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void stepBy(int steps) override;
@@ -90,6 +92,9 @@ class TZULDateTimePicker : public QDateTimeEdit {
     int token = -1;
     QString digits;
     int before = 0;  // the section's number before its first digit
+    // The section was reached by filling the one before it: a separator typed now is that
+    // move, not another one.
+    bool moved_on = false;
   };
   // The display format's sections when it is a date of numbers only, else empty.
   std::vector<TDateToken> NumericDateTokens() const;
@@ -98,7 +103,10 @@ class TZULDateTimePicker : public QDateTimeEdit {
   void EraseDigit(const std::vector<TDateToken>& tokens);
   int& TypedPart(char kind);
   void SetTypedPart(const TDateToken& token, int number);
-  void MoveTyping(const std::vector<TDateToken>& tokens, int step);
+  // False when no section lies that way.
+  bool MoveTyping(const std::vector<TDateToken>& tokens, int step);
+  // Whether the key's text is the literal at index.
+  static bool IsSeparatorAt(const std::vector<TDateToken>& tokens, int index, const QString& text);
   void ShowTyping(const std::vector<TDateToken>& tokens);
   // The typed date kept: the value when it exists, else the text stays and holds no date.
   void EndTyping();

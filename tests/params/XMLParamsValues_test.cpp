@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "rtl/StringList.h"
 #include "script/UDBCommon.h"
 #include "tests/params/DialogSupport.h"
+#include "tests/params/PickerSupport.h"
 
 namespace imp {
 namespace {
@@ -135,6 +137,71 @@ TEST(XMLParamsValues, ATypedDateThatDoesNotExistKeepsTheDialogOpen) {
   EXPECT_EQ(lines[1],
             "<member> <name>D</name> <value><dateTime.iso8601>20260430T00:00:00"
             "</dateTime.iso8601></value>  </member>");
+}
+
+// The date a user types, with or without separators and however the typing ends, is the
+// date Print passes on.
+TEST(XMLParamsValues, TheDialogPassesOnTheDateTyped) {
+  using TEnd = std::function<void(TXMLParams&, TZULDateTimePicker*)>;
+  const TEnd print = [](TXMLParams& d, TZULDateTimePicker*) {
+    QTest::mouseClick(d.PrintButton(), Qt::LeftButton);
+  };
+  const TEnd enter = [](TXMLParams&, TZULDateTimePicker* p) { QTest::keyClick(p, Qt::Key_Return); };
+  const TEnd tab_print = [&](TXMLParams& d, TZULDateTimePicker* p) {
+    QTest::keyClick(p, Qt::Key_Tab);
+    print(d, p);
+  };
+  // The calendar dropped down by its arrow and closed with Escape, then Print.
+  const TEnd calendar_print = [&](TXMLParams& d, TZULDateTimePicker* p) {
+    pickertest::ClickArrow(p);
+    QCalendarWidget* calendar = p->calendarWidget();
+    if (!QTest::qWaitFor([calendar] { return calendar->isVisible(); })) return;
+    QTest::keyClick(calendar, Qt::Key_Escape);
+    if (!QTest::qWaitFor([calendar] { return !calendar->isVisible(); })) return;
+    print(d, p);
+  };
+  struct Case {
+    const char* name;
+    const char* format;
+    const char* typed;
+    TEnd end;
+    const char* passed;
+  };
+  const Case cases[] = {
+      {"separators, Enter", "dd/mm/yyyy", "29/02/2024", enter, "20240229"},
+      {"separators, month before the default's", "dd/mm/yyyy", "01/02/2024", print, "20240201"},
+      {"separators, Tab", "dd/mm/yyyy", "10/11/2024", tab_print, "20241110"},
+      {"dots", "dd.mm.yyyy", "29.02.2024", enter, "20240229"},
+      {"one-digit sections", "d/m/yyyy", "5/4/2024", print, "20240405"},
+      {"month first, two-digit year", "m/d/yy", "2/29/24", enter, "20240229"},
+      {"digits, then the calendar", "dd/mm/yyyy", "29022024", calendar_print, "20240229"},
+      {"separators, then the calendar", "d/m/yyyy", "1/3/2025", calendar_print, "20250301"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormatSettingsGuard settings;
+    FormatSettings().ShortDateFormat = c.format;
+    TStringList lines = Lines(
+        "<params><param><name>D</name><label>Due</label><type>date</type>"
+        "<defaultvalue>20260315</defaultvalue></param></params>");
+    TXMLParams dialog;
+    WhenShown([&](TXMLParams& d) {
+      QApplication::setActiveWindow(&d);
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+      auto* picker =
+          dynamic_cast<TDACParamData*>(d.Loader().ParamsList().at(0).BaseParam)->Picker();
+      picker->setFocus();
+      picker->setSelectedSection(picker->sectionAt(0));
+      QTest::keyClicks(picker, c.typed);
+      c.end(d, picker);
+      // A failing step fails the test instead of leaving it waiting on the dialog.
+      if (d.isVisible()) d.reject();
+    });
+    EXPECT_EQ(dialog.Execute(lines, ""), "report/print");
+    ASSERT_EQ(lines.Count(), 3);
+    EXPECT_EQ(lines[1], std::string("<member> <name>D</name> <value><dateTime.iso8601>") +
+                            c.passed + "T00:00:00</dateTime.iso8601></value>  </member>");
+  }
 }
 
 const char* const kRoundTrip[][2] = {

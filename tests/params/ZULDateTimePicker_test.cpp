@@ -10,9 +10,12 @@
 #include "rtl/Clock.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
+#include "tests/params/PickerSupport.h"
 
 namespace imp {
 namespace {
+
+using pickertest::ClickArrow;
 
 struct TFormatCase {
   const char* name;
@@ -131,13 +134,13 @@ TEST(ZULDateTimePicker, WeekNumbersFollowTheSettingWhenTheCalendarDropsDown) {
   picker.SetShowWeekNumbers(true);
   QCalendarWidget* calendar = picker.calendarWidget();
   ASSERT_NE(calendar, nullptr);
-  QTest::keyClick(&picker, Qt::Key_F4);
-  QTRY_VERIFY(calendar->isVisible());
+  ClickArrow(&picker);
+  ASSERT_TRUE(QTest::qWaitFor([calendar] { return calendar->isVisible(); }));
   EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
   calendar->window()->hide();
   picker.SetShowWeekNumbers(false);
-  QTest::keyClick(&picker, Qt::Key_F4);
-  QTRY_VERIFY(calendar->isVisible());
+  ClickArrow(&picker);
+  ASSERT_TRUE(QTest::qWaitFor([calendar] { return calendar->isVisible(); }));
   EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
   calendar->window()->hide();
 }
@@ -155,12 +158,16 @@ class TTypedPicker : public ::testing::Test {
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   }
-  // Types the keys into the day section, as after a click on it, then leaves the picker.
-  void Type(const char* keys) {
+  // Types the keys into the first section, as after a click on it, then ends with the key
+  // given or else leaves the picker.
+  void Type(const char* keys, Qt::Key end = Qt::Key_unknown) {
     picker->setFocus();
-    picker->setSelectedSection(QDateTimeEdit::DaySection);
+    picker->setSelectedSection(picker->sectionAt(0));
     QTest::keyClicks(picker, keys);
-    other->setFocus();
+    if (end == Qt::Key_unknown)
+      other->setFocus();
+    else
+      QTest::keyClick(picker, end);
   }
   std::string Shown() const { return picker->text().toStdString(); }
 
@@ -179,8 +186,29 @@ TEST_F(TTypedPicker, TheDateTypedIsTheDateKept) {
     const char* typed;
     const char* shown;
     TDateTime date;
+    Qt::Key end = Qt::Key_unknown;
   };
+  const TDateTime from = EncodeDate(2026, 3, 15);
   const Case cases[] = {
+      // A separator right after a full section is the move the section made by itself.
+      {"separators after full sections, Enter", "dd/MM/yyyy", from, "29/02/2024", "29/02/2024",
+       EncodeDate(2024, 2, 29), Qt::Key_Return},
+      {"separators, month before the current one", "dd/MM/yyyy", from, "01/02/2024", "01/02/2024",
+       EncodeDate(2024, 2, 1)},
+      {"separators, Tab", "dd/MM/yyyy", from, "10/11/2024", "10/11/2024", EncodeDate(2024, 11, 10),
+       Qt::Key_Tab},
+      {"dots", "dd.MM.yyyy", from, "29.02.2024", "29.02.2024", EncodeDate(2024, 2, 29),
+       Qt::Key_Enter},
+      {"one-digit sections that move on by themselves", "d/M/yyyy", from, "5/4/2024", "5/4/2024",
+       EncodeDate(2024, 4, 5)},
+      {"a full section, then a part-typed one", "d/M/yyyy", from, "12/1/2024", "12/1/2024",
+       EncodeDate(2024, 1, 12), Qt::Key_Tab},
+      {"month first, two-digit year", "M/d/yy", from, "2/29/24", "2/29/24", EncodeDate(2024, 2, 29),
+       Qt::Key_Return},
+      {"part-typed sections, two-digit year", "dd/MM/yy", from, "1/3/26", "01/03/26",
+       EncodeDate(2026, 3, 1)},
+      {"digits only, one-digit sections", "d/M/yy", from, "29224", "29/2/24",
+       EncodeDate(2024, 2, 29), Qt::Key_Return},
       {"a day the month lacks until the year comes", "dd/MM/yyyy", EncodeDate(2026, 3, 15),
        "29022024", "29/02/2024", EncodeDate(2024, 2, 29)},
       {"the last day of a long month", "dd/MM/yyyy", EncodeDate(2026, 4, 15), "31122025",
@@ -206,7 +234,7 @@ TEST_F(TTypedPicker, TheDateTypedIsTheDateKept) {
     SCOPED_TRACE(c.name);
     picker->SetShortDateFormat(c.format);
     picker->SetDateTime(c.from + 0.25);
-    Type(c.typed);
+    Type(c.typed, c.end);
     EXPECT_EQ(Shown(), c.shown);
     EXPECT_EQ(picker->HoldsDate(), c.date != kNoDate);
     if (c.date != kNoDate) {
@@ -253,6 +281,44 @@ TEST_F(TTypedPicker, BackspaceEscapeAndTheArrowsLeaveTheTypedText) {
   EXPECT_TRUE(picker->HoldsDate());
   EXPECT_EQ(picker->DateTime(), EncodeDate(2027, 3, 15));
   EXPECT_EQ(Shown(), "15/03/2027");
+}
+
+TEST_F(TTypedPicker, OpeningTheCalendarEndsTheTypingAndKeepsTheTypedDate) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    QDate calendar;  // the date the calendar opens on
+    const char* shown;
+    bool holds_date;
+  };
+  const Case cases[] = {
+      {"digits", "29022024", QDate(2024, 2, 29), "29/02/2024", true},
+      {"separators, a part-typed section last", "29/2/2024", QDate(2024, 2, 29), "29/02/2024",
+       true},
+      // A date that does not exist stays as Tab leaves it; the calendar shows the last date.
+      {"a day the month lacks", "31042026", QDate(2026, 3, 15), "31/04/2026", false},
+  };
+  picker->SetShortDateFormat("dd/MM/yyyy");
+  QCalendarWidget* calendar = picker->calendarWidget();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    picker->SetDateTime(EncodeDate(2026, 3, 15) + 0.25);
+    picker->setFocus();
+    picker->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(picker, c.typed);
+    ClickArrow(picker);
+    ASSERT_TRUE(QTest::qWaitFor([calendar] { return calendar->isVisible(); }));
+    EXPECT_EQ(calendar->selectedDate(), c.calendar);
+    EXPECT_EQ(Shown(), c.shown);
+    QTest::keyClick(calendar, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([calendar] { return !calendar->isVisible(); }));
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(picker->HoldsDate(), c.holds_date);
+    if (c.holds_date) {
+      EXPECT_EQ(picker->DateTime(),
+                EncodeDate(c.calendar.year(), c.calendar.month(), c.calendar.day()) + 0.25);
+    }
+  }
 }
 
 }  // namespace
