@@ -57,6 +57,8 @@ std::string DecodeText(const std::filesystem::path& path, std::string_view bytes
     }
     return text;
   }
+  // A UTF-8 mark is no part of the first line, whatever that line's encoding.
+  while (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::string text;
   text.reserve(bytes.size());
   while (!bytes.empty()) {

@@ -2,8 +2,8 @@
 // TIniFile: a settings file of [sections] and key=value lines held in memory. File order is
 // kept, section and key names match ignoring a..z case, blanks around keys and values are
 // dropped. UTF-16 is read by its byte-order mark; otherwise a line that is not UTF-8 is read
-// as Windows-1252. Saving writes UTF-8 to a temporary file beside the target and renames it
-// (mode 0600). One thread at a time.
+// as Windows-1252 (a leading UTF-8 mark is no part of the first line). Saving writes UTF-8
+// to a temporary file beside the target and renames it (mode 0600). One thread at a time.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -110,6 +110,21 @@ TEST(IniFile, ReadsAFileThatIsNotUtf8AsWindows1252AndWritesUtf8) {
   EXPECT_EQ(TIniFile(path).ReadString("A", "x", ""), "\xC3\xA7");
 }
 
+// The mark before a first line in the Windows code page is no part of that line's text.
+TEST(IniFile, ByteOrderMarkIsNotReadIntoAWindows1252FirstLine) {
+  for (const std::string marks : {"\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF"}) {
+    SCOPED_TRACE(marks.size() / 3);
+    TTempDir dir;
+    const std::string path = dir.File("cafe.ini");
+    WriteText(path, marks + "[Caf\xE9]\r\nx=\xE9\r\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Caf\xC3\xA9"}));
+    EXPECT_EQ(ini.ReadString("Caf\xC3\xA9", "x", ""), "\xC3\xA9");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadText(path), "[Caf\xC3\xA9]\r\nx=\xC3\xA9\r\n");
+  }
+}
+
 // The text as UTF-16 bytes with its byte-order mark.
 std::string Utf16File(std::u16string_view text, bool big_endian) {
   std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
