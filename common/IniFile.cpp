@@ -204,6 +204,13 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
         "cannot hold",
         {std::string(key), std::string(section)});
   }
+  // Read back without them, and a peer's reader drops them too: refused, not quoted.
+  if (Trim(value).size() != value.size()) {
+    throw CreateResFmt<EIniFileException>(
+        "The value of key \"%s\" in section [%s] starts or ends with a blank, which the "
+        "settings file cannot hold",
+        {std::string(key), std::string(section)});
+  }
   TSection* s = FindSection(section);
   if (s == nullptr) {
     // A blank line keeps sections apart in a file that did not end with one.

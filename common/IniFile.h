@@ -42,8 +42,9 @@ class TIniFile {
   // Replaces the first key of that name, else appends the key to the section (created at
   // the end of the file when missing). Changes stay in memory until UpdateFile.
   // EIniFileException, and no change, for what the line format cannot hold: a line break
-  // anywhere; a key that is empty, holds "=", starts with ";" or a blank, ends with a blank,
-  // or starts with "[" while its value ends with "]".
+  // anywhere; a value that starts or ends with a blank; a key that is empty, holds "=",
+  // starts with ";" or a blank, ends with a blank, or starts with "[" while its value ends
+  // with "]".
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int value);
   void WriteFloat(std::string_view section, std::string_view key, double value);

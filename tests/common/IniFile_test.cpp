@@ -205,6 +205,15 @@ TEST(IniFile, RefusesWhatTheFormatCannotHoldAndChangesNothing) {
       {"carriage return in a value", "DATABASE", "SERVER", "a\rb",
        "The value of key \"SERVER\" in section [DATABASE] holds a line break, which the "
        "settings file cannot hold"},
+      {"trailing blank in a value", "DIRECTORY", "OUTPUT", "/data/Export ",
+       "The value of key \"OUTPUT\" in section [DIRECTORY] starts or ends with a blank, which "
+       "the settings file cannot hold"},
+      {"leading tab in a value", "DATABASE", "SERVER", "\tdb",
+       "The value of key \"SERVER\" in section [DATABASE] starts or ends with a blank, which "
+       "the settings file cannot hold"},
+      {"value of blanks only", "DATABASE", "SERVER", "  ",
+       "The value of key \"SERVER\" in section [DATABASE] starts or ends with a blank, which "
+       "the settings file cannot hold"},
       {"line break in a key", "SCRIPTS", "a\nb.etl", "1",
        "The settings file cannot hold the key \"a\nb.etl\" of section [SCRIPTS]: it holds a "
        "line break"},
@@ -250,10 +259,11 @@ TEST(IniFile, RefusesWhatTheFormatCannotHoldAndChangesNothing) {
     ini.WriteString("SCRIPTS", key, "1");
   }
   ini.WriteString("SCRIPTS", "[x", "0");
+  ini.WriteString("DATABASE", "SERVER", "my server");
   ini.UpdateFile();
   EXPECT_EQ(ReadText(path),
-            "[DATABASE]\nTYPE=3\nSERVER=old\n[SCRIPTS]\na.etl=1\na;b.etl=1\n[x].etl=1\nx[y]=1\n"
-            "caf\xC3\xA9.etl=1\n[x=0\n");
+            "[DATABASE]\nTYPE=3\nSERVER=my server\n[SCRIPTS]\na.etl=1\na;b.etl=1\n[x].etl=1\n"
+            "x[y]=1\ncaf\xC3\xA9.etl=1\n[x=0\n");
   const TIniFile again(path);
   EXPECT_EQ(again.ReadString("SCRIPTS", "[x", ""), "0");
   EXPECT_EQ(again.ReadString("SCRIPTS", "a;b.etl", ""), "1");
