@@ -23,6 +23,7 @@
 #include "app/QtText.h"
 #include "common/Dictionary.h"
 #include "common/Helpers.h"
+#include "common/IniFile.h"
 #include "common/MessageUi.h"
 #include "common/Settings.h"
 #include "common/ui/ZulTranslator.h"
@@ -212,8 +213,23 @@ void TMainFrm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // Settings never read (a failed start) are not written back over the file.
-  if (settings_loaded_) GuardUi([this] { SaveSettings(); });
+  // Settings never read (a failed start) are not written back over the file. A text the file
+  // refuses keeps the window open on its field, so the edit is not lost.
+  bool refused = false;
+  if (settings_loaded_) {
+    GuardUi([&] {
+      try {
+        SaveSettings();
+      } catch (const EIniFileException&) {
+        refused = true;
+        throw;
+      }
+    });
+  }
+  if (refused) {
+    event->ignore();
+    return;
+  }
   event->accept();
 }
 

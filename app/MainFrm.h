@@ -107,6 +107,7 @@ class TMainFrm : public QWidget {
   void CopySettingsToInterface();
   void ExportScripts();
   void LoadSettings();
+  // EIniFileException, with the refused text's field focused, and nothing written.
   void SaveSettings();
   void FillSelectedScripts();
   void FillSelectedStores();

@@ -13,6 +13,7 @@
 #include "app/MainFrm.h"
 #include "app/MainFrmControls.h"
 #include "app/QtText.h"
+#include "common/IniFile.h"
 #include "common/Settings.h"
 #include "export/SQLList.h"
 #include "rtl/AsciiCase.h"
@@ -86,12 +87,28 @@ void TMainFrm::LoadSettings() {
 
 void TMainFrm::SaveSettings() {
   FillSelectedScripts();
-  WriteIniValue(TIniValueKind::Integer, "DATABASE", "TYPE", "", Variant(SourceKind()));
-  WriteIniValue(TIniValueKind::String, "DATABASE", "SERVER", "", Variant(S(c_->Server->text())));
-  WriteIniValue(TIniValueKind::String, "DATABASE", "DATABASE", "",
-                Variant(S(c_->Database->text())));
-  WriteIniValue(TIniValueKind::String, "DIRECTORY", "OUTPUT", "",
-                Variant(S(c_->OutputDir->text())));
+  const struct {
+    QLineEdit* edit;
+    const char* section;
+    const char* key;
+  } fields[] = {{c_->Server, "DATABASE", "SERVER"},
+                {c_->Database, "DATABASE", "DATABASE"},
+                {c_->OutputDir, "DIRECTORY", "OUTPUT"}};
+  // One write: a text the file refuses leaves every key as it was, and its field focused.
+  QLineEdit* writing = nullptr;
+  try {
+    UpdateIniFile("", [&](TIniFile& ini) {
+      ini.WriteInteger("DATABASE", "TYPE", SourceKind());
+      for (const auto& field : fields) {
+        writing = field.edit;
+        ini.WriteString(field.section, field.key, S(field.edit->text()));
+      }
+      return true;
+    });
+  } catch (const EIniFileException&) {
+    if (writing != nullptr) writing->setFocus();
+    throw;
+  }
 }
 
 void TMainFrm::FillSelectedScripts() {

@@ -57,6 +57,8 @@ std::string DecodeText(const std::filesystem::path& path, std::string_view bytes
     }
     return text;
   }
+  // A UTF-8 mark is no part of the first line, whatever that line's encoding.
+  while (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::string text;
   text.reserve(bytes.size());
   while (!bytes.empty()) {
@@ -200,6 +202,13 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     throw CreateResFmt<EIniFileException>(
         "The value of key \"%s\" in section [%s] holds a line break, which the settings file "
         "cannot hold",
+        {std::string(key), std::string(section)});
+  }
+  // Read back without them, and a peer's reader drops them too: refused, not quoted.
+  if (Trim(value).size() != value.size()) {
+    throw CreateResFmt<EIniFileException>(
+        "The value of key \"%s\" in section [%s] starts or ends with a blank, which the "
+        "settings file cannot hold",
         {std::string(key), std::string(section)});
   }
   TSection* s = FindSection(section);

@@ -2,8 +2,8 @@
 // TIniFile: a settings file of [sections] and key=value lines held in memory. File order is
 // kept, section and key names match ignoring a..z case, blanks around keys and values are
 // dropped. UTF-16 is read by its byte-order mark; otherwise a line that is not UTF-8 is read
-// as Windows-1252. Saving writes UTF-8 to a temporary file beside the target and renames it
-// (mode 0600). One thread at a time.
+// as Windows-1252 (a leading UTF-8 mark is no part of the first line). Saving writes UTF-8
+// to a temporary file beside the target and renames it (mode 0600). One thread at a time.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -42,8 +42,9 @@ class TIniFile {
   // Replaces the first key of that name, else appends the key to the section (created at
   // the end of the file when missing). Changes stay in memory until UpdateFile.
   // EIniFileException, and no change, for what the line format cannot hold: a line break
-  // anywhere; a key that is empty, holds "=", starts with ";" or a blank, ends with a blank,
-  // or starts with "[" while its value ends with "]".
+  // anywhere; a value that starts or ends with a blank; a key that is empty, holds "=",
+  // starts with ";" or a blank, ends with a blank, or starts with "[" while its value ends
+  // with "]".
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int value);
   void WriteFloat(std::string_view section, std::string_view key, double value);

@@ -44,7 +44,8 @@ std::string GetSettingsPath();
 // Writes value with the kind's conversion and saves the file at once (atomically, mode
 // 0600). Integer: text to integer, 0 when not one; Float: text to number, EConvertError when
 // not one; Boolean: "1" or "0"; String: the text. EFOpenError when an existing file cannot be
-// read, EFCreateError when it cannot be written.
+// read, EFCreateError when it cannot be written, EIniFileException for what the file cannot
+// hold (see TIniFile::WriteString).
 void WriteIniValue(TIniValueKind kind, std::string_view section, std::string_view key,
                    std::string_view file_name, const Variant& value);
 // Reads the file under the settings lock, lets edit change it and, when edit answers true,

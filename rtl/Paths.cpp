@@ -115,13 +115,31 @@ fs::path NormalPath(const fs::path& path) {
   return result;
 }
 
+// The program's file as /proc/self/exe names it while the program loads. Read later, the link
+// may name a file put in its place: an upgrade that renames a new file over the program
+// makes it read "<path> (deleted)".
+struct TStartPath {
+  fs::path path;
+  std::error_code error;
+};
+
+const TStartPath& StartPath() {
+  static const TStartPath start = [] {
+    TStartPath read;
+    read.path = fs::read_symlink("/proc/self/exe", read.error);
+    return read;
+  }();
+  return start;
+}
+
+[[maybe_unused]] const bool kStartPathRead = (StartPath(), true);
+
 }  // namespace
 
 fs::path ProgramPath() {
-  std::error_code error;
-  fs::path path = fs::read_symlink("/proc/self/exe", error);
-  if (error) throw EOSError("Cannot find the program's path. " + error.message());
-  return path;
+  const TStartPath& start = StartPath();
+  if (start.error) throw EOSError("Cannot find the program's path. " + start.error.message());
+  return start.path;
 }
 
 fs::path ProgramDir() { return ProgramPath().parent_path(); }

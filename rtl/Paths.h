@@ -7,7 +7,8 @@
 
 namespace imp {
 
-// The running executable (/proc/self/exe) and its folder.
+// The running executable (/proc/self/exe as the program started) and its folder: the same
+// for the whole run, also when the file is replaced while the program runs.
 std::filesystem::path ProgramPath();
 std::filesystem::path ProgramDir();
 std::filesystem::path TempDir();

@@ -363,6 +363,44 @@ TEST(MainFrm, PastedLineBreaksAreDroppedSoNoSavedValueChangesAnotherKey) {
   EXPECT_TRUE(settings.ui.Messages.empty());
 }
 
+// The settings file drops blanks around a value as it reads it, so a field whose text starts
+// or ends with one is not saved: the window stays open on that field with the error, and
+// saves once the text reads back whole.
+TEST(MainFrm, ValueWithBlanksAtAnEndKeepsTheWindowOpenOnItsField) {
+  struct Case {
+    const char* field;
+    const char* section;
+    const char* key;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"OutputDir", "DIRECTORY", "OUTPUT", "/data/Export "},
+      {"Server", "DATABASE", "SERVER", " db.example"},
+      {"Database", "DATABASE", "DATABASE", "qira\t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const apptest::TAppSettings settings("[DATABASE]\nTYPE=3\n[DIRECTORY]\nOUTPUT=/old\n");
+    TMainFrm window(qira::QiraProfile());
+    window.show();
+    const std::string stored = ReadFile(settings.SettingsFile());
+    SetText(window, c.field, c.text);
+
+    EXPECT_FALSE(window.close());
+    ASSERT_EQ(settings.ui.Messages.size(), 1u);
+    EXPECT_EQ(settings.ui.Messages[0].Type, TMsgType::mtError);
+    EXPECT_EQ(settings.ui.Messages[0].ExceptionMessage,
+              std::string("The value of key \"") + c.key + "\" in section [" + c.section +
+                  "] starts or ends with a blank, which the settings file cannot hold");
+    EXPECT_EQ(window.focusWidget(), Find<QLineEdit>(window, c.field));
+    EXPECT_EQ(ReadFile(settings.SettingsFile()), stored);
+
+    SetText(window, c.field, "/data/Export");
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(settings.Read(c.section, c.key), "/data/Export");
+  }
+}
+
 TEST(MainFrm, TestButtonAnswersSuccessOrConnectionError) {
   IMP_REQUIRE_PG(pg);
   apptest::TAppSettings settings(apptest::PgSection(pg));

@@ -110,6 +110,21 @@ TEST(IniFile, ReadsAFileThatIsNotUtf8AsWindows1252AndWritesUtf8) {
   EXPECT_EQ(TIniFile(path).ReadString("A", "x", ""), "\xC3\xA7");
 }
 
+// The mark before a first line in the Windows code page is no part of that line's text.
+TEST(IniFile, ByteOrderMarkIsNotReadIntoAWindows1252FirstLine) {
+  for (const std::string marks : {"\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF"}) {
+    SCOPED_TRACE(marks.size() / 3);
+    TTempDir dir;
+    const std::string path = dir.File("cafe.ini");
+    WriteText(path, marks + "[Caf\xE9]\r\nx=\xE9\r\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Caf\xC3\xA9"}));
+    EXPECT_EQ(ini.ReadString("Caf\xC3\xA9", "x", ""), "\xC3\xA9");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadText(path), "[Caf\xC3\xA9]\r\nx=\xC3\xA9\r\n");
+  }
+}
+
 // The text as UTF-16 bytes with its byte-order mark.
 std::string Utf16File(std::u16string_view text, bool big_endian) {
   std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
@@ -190,6 +205,15 @@ TEST(IniFile, RefusesWhatTheFormatCannotHoldAndChangesNothing) {
       {"carriage return in a value", "DATABASE", "SERVER", "a\rb",
        "The value of key \"SERVER\" in section [DATABASE] holds a line break, which the "
        "settings file cannot hold"},
+      {"trailing blank in a value", "DIRECTORY", "OUTPUT", "/data/Export ",
+       "The value of key \"OUTPUT\" in section [DIRECTORY] starts or ends with a blank, which "
+       "the settings file cannot hold"},
+      {"leading tab in a value", "DATABASE", "SERVER", "\tdb",
+       "The value of key \"SERVER\" in section [DATABASE] starts or ends with a blank, which "
+       "the settings file cannot hold"},
+      {"value of blanks only", "DATABASE", "SERVER", "  ",
+       "The value of key \"SERVER\" in section [DATABASE] starts or ends with a blank, which "
+       "the settings file cannot hold"},
       {"line break in a key", "SCRIPTS", "a\nb.etl", "1",
        "The settings file cannot hold the key \"a\nb.etl\" of section [SCRIPTS]: it holds a "
        "line break"},
@@ -235,10 +259,11 @@ TEST(IniFile, RefusesWhatTheFormatCannotHoldAndChangesNothing) {
     ini.WriteString("SCRIPTS", key, "1");
   }
   ini.WriteString("SCRIPTS", "[x", "0");
+  ini.WriteString("DATABASE", "SERVER", "my server");
   ini.UpdateFile();
   EXPECT_EQ(ReadText(path),
-            "[DATABASE]\nTYPE=3\nSERVER=old\n[SCRIPTS]\na.etl=1\na;b.etl=1\n[x].etl=1\nx[y]=1\n"
-            "caf\xC3\xA9.etl=1\n[x=0\n");
+            "[DATABASE]\nTYPE=3\nSERVER=my server\n[SCRIPTS]\na.etl=1\na;b.etl=1\n[x].etl=1\n"
+            "x[y]=1\ncaf\xC3\xA9.etl=1\n[x=0\n");
   const TIniFile again(path);
   EXPECT_EQ(again.ReadString("SCRIPTS", "[x", ""), "0");
   EXPECT_EQ(again.ReadString("SCRIPTS", "a;b.etl", ""), "1");

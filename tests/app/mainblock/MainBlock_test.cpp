@@ -1,12 +1,16 @@
 #include "app/MainBlock.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QTimer>
 #include <cstdlib>
 #include <exception>
@@ -15,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "common/DeploymentDefaults.h"
+#include "common/IniFile.h"
+#include "common/Settings.h"
 #include "export/OutputFiles.h"
 #include "importers/qira/QiraProfile.h"
 #include "rtl/StringList.h"
@@ -82,6 +89,42 @@ TEST(MainBlock, ExceptionWhileCreatingTheWindowGoesToTheLogAndEndsTheProgram) {
       << log;
 }
 
+// Runs the current test again in a child: the program at exe, with marker=value added to the
+// environment. The child's wait status.
+int RunCurrentTestInChild(const std::string& exe, const char* marker, const std::string& value) {
+  const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+  std::string program = exe;
+  std::string filter = std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name();
+  std::vector<char*> args = {program.data(), filter.data(), nullptr};
+  std::string variable = std::string(marker) + "=" + value;
+  std::vector<char*> env = {variable.data()};
+  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  env.push_back(nullptr);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, args.data(), env.data()) != 0) {
+    ADD_FAILURE() << "the child did not start";
+    return status;
+  }
+  // A child stuck on a dialog ends the test instead of hanging it.
+  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+    if (waited == 1200) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the child did not end within two minutes";
+      break;
+    }
+    usleep(100 * 1000);
+  }
+  return status;
+}
+
+void ExpectCleanExit(int status) {
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // Set for the copy of this program that runs under the file-size limit: the folder to work in.
 constexpr const char* kLimitedChild = "IMP_FILE_LIMIT_CHILD";
 
@@ -115,22 +158,7 @@ TEST(MainBlock, WritePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
   std::filesystem::create_directory(dir.Path() / "out");
   testing::WriteText((dir.Path() / "out" / "crvnmfam.000").string(), "old\r\n");
 
-  // This test program again, running only this test, as the child.
-  const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
-  std::string exe = "/proc/self/exe";
-  std::string filter = std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name();
-  std::vector<char*> args = {exe.data(), filter.data(), nullptr};
-  std::string marker = std::string(kLimitedChild) + "=" + dir.Path().string();
-  std::vector<char*> env = {marker.data()};
-  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
-  env.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, args.data(), env.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-
-  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectCleanExit(RunCurrentTestInChild("/proc/self/exe", kLimitedChild, dir.Path().string()));
   const std::string message = testing::ReadText((dir.Path() / "message.txt").string());
   EXPECT_NE(message.find("File too large"), std::string::npos) << message;
   EXPECT_EQ(testing::ReadText((dir.Path() / "out" / "crvnmfam.000").string()), "old\r\n");
@@ -138,6 +166,51 @@ TEST(MainBlock, WritePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "out"))
     left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"crvnmfam.000"});
+}
+
+// Set for the copy of this program that replaces its own file: the folder it runs from.
+constexpr const char* kReplacedChild = "IMP_REPLACED_CHILD";
+
+// In the child, run as dir/IMP_QIRA: once the window shows, the program file is replaced as
+// an upgrade does it; the settings and defaults paths are noted and the window closes with
+// an edited server.
+void ReplaceProgramWhileItRuns(const std::filesystem::path& dir) {
+  std::string paths;
+  const TAtStart at_start([&] {
+    QTimer::singleShot(0, QCoreApplication::instance(), [&] {
+      std::filesystem::copy_file(dir / "IMP_QIRA", dir / "IMP_QIRA.new");
+      std::filesystem::rename(dir / "IMP_QIRA.new", dir / "IMP_QIRA");
+      paths = GetSettingsPath() + "\n" + DeploymentDefaultsPath().string();
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* server = window->findChild<QLineEdit*>("Server");
+        if (server == nullptr) continue;
+        server->setText("edited");
+        window->close();
+      }
+    });
+  });
+  char name[] = "IMP_QIRA";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(RunMainBlock(1, argv, qira::QiraProfile()), 0);
+  testing::WriteText((dir / "paths.txt").string(), paths);
+}
+
+TEST(MainBlock, ProgramReplacedWhileItRunsKeepsItsSettingsAndDefaultsFiles) {
+  if (const char* dir = std::getenv(kReplacedChild)) return ReplaceProgramWhileItRuns(dir);
+  const testing::TTempDir temp;
+  const std::filesystem::path dir = std::filesystem::canonical(temp.Path());
+  std::filesystem::copy_file("/proc/self/exe", dir / "IMP_QIRA");
+  // No server yet: the window starts without connecting.
+  testing::WriteText((dir / "IMP_QIRA.ini").string(), "[DATABASE]\nTYPE=3\n");
+  testing::WriteText((dir / "IMP_QIRA.defaults").string(), apptest::kDefaults);
+
+  ExpectCleanExit(RunCurrentTestInChild((dir / "IMP_QIRA").string(), kReplacedChild, dir));
+  EXPECT_EQ(testing::ReadText((dir / "paths.txt").string()),
+            (dir / "IMP_QIRA.ini").string() + "\n" + (dir / "IMP_QIRA.defaults").string());
+  const TIniFile ini(dir / "IMP_QIRA.ini");
+  EXPECT_EQ(ini.ReadString("DATABASE", "SERVER", ""), "edited");
+  EXPECT_EQ(ini.ReadString("DIRECTORY", "OUTPUT", ""), (dir / "output").string());
+  EXPECT_FALSE(std::filesystem::exists(dir / "IMP_QIRA (deleted).ini"));
 }
 
 }  // namespace
