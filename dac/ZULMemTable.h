@@ -74,7 +74,9 @@ class TZULMemTable : public TRowsDataSet {
   using TDataSet::Locate;
   std::unique_ptr<TLookupList> CreateLookupList() const override;
 
-  // The XML file form (ZULMemTableXML.cpp).
+  // The XML file form (ZULMemTableXML.cpp). Saving into an existing file keeps the encoding
+  // its prolog names; EDatabaseError, the file left as it was, when that is an 8-bit code
+  // page that cannot hold the text.
   void SaveToXML(const std::string& file_name);
   void LoadFromXML(const std::string& file_name);
   void LoadFromXML(const TStringList& lines);
