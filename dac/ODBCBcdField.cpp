@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <memory>
 
 #include "dac/ODBCNumbers.h"
 #include "dac/ODBCUtils.h"
@@ -11,6 +12,8 @@
 #include "rtl/FormatSettings.h"
 #include "rtl/ResFmt.h"
 #include "rtl/StrUtils.h"
+#include "rtl/data/DataSet.h"
+#include "rtl/data/FieldDefs.h"
 
 namespace imp {
 namespace {
@@ -38,7 +41,54 @@ std::string DoubleText(double value) {
   return out;
 }
 
+// A decimal text cut into sign, whole digits without leading zeros and fraction digits
+// without trailing zeros; zero has no digits and no sign.
+struct TDecimalParts {
+  bool Negative = false;
+  std::string_view Whole, Fraction;
+};
+
+TDecimalParts DecimalParts(std::string_view text) {
+  TDecimalParts parts;
+  parts.Negative = text.starts_with('-');
+  if (parts.Negative || text.starts_with('+')) text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  parts.Whole = text.substr(0, point);
+  if (point != std::string_view::npos) parts.Fraction = text.substr(point + 1);
+  while (parts.Whole.starts_with('0')) parts.Whole.remove_prefix(1);
+  while (parts.Fraction.ends_with('0')) parts.Fraction.remove_suffix(1);
+  if (parts.Whole.empty() && parts.Fraction.empty()) parts.Negative = false;
+  return parts;
+}
+
+int CompareMagnitudes(const TDecimalParts& a, const TDecimalParts& b) {
+  if (a.Whole.size() != b.Whole.size()) return a.Whole.size() < b.Whole.size() ? -1 : 1;
+  if (const int c = a.Whole.compare(b.Whole); c != 0) return c < 0 ? -1 : 1;
+  // Fractions without trailing zeros compare as texts: a longer one that shares the shorter
+  // one's digits is the greater.
+  if (const int c = a.Fraction.compare(b.Fraction); c != 0) return c < 0 ? -1 : 1;
+  return 0;
+}
+
 }  // namespace
+
+TField* CreateExactField(const TFieldDef& def, TDataSet* data_set) {
+  if (def.DataType != ftBCD && def.DataType != ftFMTBcd) return def.CreateField(data_set);
+  auto field = std::make_unique<TODBCBcdField>(data_set, def.DataType);
+  field->SetFieldName(def.Name);
+  field->SetSize(def.Size);
+  field->Precision = def.Precision;
+  field->Required = def.Required;
+  field->SetDataSet(data_set);
+  return field.release();  // owned by the data set from here on
+}
+
+int CompareDecimalTexts(std::string_view a, std::string_view b) {
+  const TDecimalParts x = DecimalParts(a), y = DecimalParts(b);
+  if (x.Negative != y.Negative) return x.Negative ? -1 : 1;
+  const int c = CompareMagnitudes(x, y);
+  return x.Negative ? -c : c;
+}
 
 TODBCBcdField::TODBCBcdField(TComponent* owner, TFieldType type) : TField(owner, type) {}
 

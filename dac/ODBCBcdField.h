@@ -7,6 +7,8 @@
 
 namespace imp {
 
+class TDataSet;
+class TFieldDef;
 struct TIntRange;
 
 class TODBCBcdField : public TField {
@@ -28,5 +30,13 @@ class TODBCBcdField : public TField {
   // The value rounded to a whole number; EDatabaseError naming the field outside the range.
   std::int64_t Whole(const TIntRange& range) const;
 };
+
+// The field of a definition, owned by and joined to data_set: a TODBCBcdField for ftBCD and
+// ftFMTBcd, else the framework's field of the definition's type.
+TField* CreateExactField(const TFieldDef& def, TDataSet* data_set);
+
+// -1, 0 or 1 as the decimal text a ('-', digits, '.' and digits, as the field holds it)
+// is less than, equal to or greater than b.
+int CompareDecimalTexts(std::string_view a, std::string_view b);
 
 }  // namespace imp

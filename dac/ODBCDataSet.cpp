@@ -184,20 +184,7 @@ void TODBCCustomDataSet::InternalInitFieldDefs() {
 }
 
 void TODBCCustomDataSet::CreateFields() {
-  for (int i = 0; i < FieldDefs().Count(); ++i) {
-    const TFieldDef& def = FieldDefs()[i];
-    if (def.DataType != ftBCD && def.DataType != ftFMTBcd) {
-      def.CreateField(this);
-      continue;
-    }
-    auto field = std::make_unique<TODBCBcdField>(this, def.DataType);
-    field->SetFieldName(def.Name);
-    field->SetSize(def.Size);
-    field->Precision = def.Precision;
-    field->Required = def.Required;
-    field->SetDataSet(this);
-    static_cast<void>(field.release());  // owned by this data set from here on
-  }
+  for (int i = 0; i < FieldDefs().Count(); ++i) CreateExactField(FieldDefs()[i], this);
 }
 
 bool TODBCCustomDataSet::AtEnd() const {

@@ -119,8 +119,32 @@ void TODBCSQLVAR::AssignValue(const TODBCSQLVAR& source) {
     CType = source.CType;
     StrLen_Or_Ind = source.StrLen_Or_Ind;
     Modified = true;
-  } else {
+  } else if (!source.IsNumericText() || !AssignDecimalText(source.AsString())) {
     SetAsVariant(source.AsVariant());
+  }
+}
+
+bool TODBCSQLVAR::AssignDecimalText(const std::string& text) {
+  // Truncated, as through a double, but on the exact digits.
+  std::int64_t whole = 0;
+  const TWholeRead read = DecimalTextToInt64(text, TWholeRounding::Truncate, whole);
+  if (read == TWholeRead::NotDecimal) return false;
+  switch (SQLType) {
+    case SQL_BIGINT:
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+      if (read != TWholeRead::Ok) return false;
+      SetAsLargeInt(whole);
+      return true;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR: SetAsString(text); return true;
+    default: return false;
   }
 }
 

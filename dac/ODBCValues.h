@@ -77,8 +77,8 @@ class TODBCSQLVAR {
   // indicator become the byte count.
   void SetFetched(std::vector<std::uint8_t> bytes, std::size_t terminatorBytes);
   // The value of another holder: its exact bytes when both have the same SQL type or this
-  // one has none and the source holds numeric text (every digit kept), else through its
-  // Variant; a null source clears.
+  // one has none and the source holds numeric text (every digit kept); numeric text exactly
+  // into whole-number, decimal and text types; else through its Variant. A null source clears.
   void AssignValue(const TODBCSQLVAR& source);
 
   // Readers: a null holder gives 0, '', Null or an empty array; a C type the reader does
@@ -158,6 +158,9 @@ class TODBCSQLVAR {
   std::int64_t Fitting(std::int64_t value, const TIntRange& range) const;
   std::int64_t FittingWhole(double value, const TIntRange& range) const;
   std::int64_t FittingText(std::string_view text, const TIntRange& range) const;
+  // Exact decimal text ('.' separator) of another holder stored in this holder's type when
+  // that is a whole-number, decimal or text type; false, nothing stored, for other types.
+  bool AssignDecimalText(const std::string& text);
   // A whole number read as a narrower type (`shown` is the value as the message gives it),
   // a float truncated, the unsigned 64-bit value; EDatabaseError naming the holder when it
   // does not fit.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "dac/ODBCBcdField.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
@@ -185,6 +186,7 @@ void TZULMemTable::InternalClose() {
   rows_.clear();
   view_.clear();
   index_columns_.clear();
+  index_decimals_.clear();
   index_bound_ = false;
   pos_ = -1;
   open_ = false;
@@ -211,11 +213,14 @@ void TZULMemTable::InternalGotoBookmark(const TBookmark& bookmark) {
 
 bool TZULMemTable::RowLess(const TRow* a, const TRow* b) const {
   const TMemIndexDef& index = index_defs_.front();
-  for (const int column : index_columns_) {
-    const auto at = static_cast<std::size_t>(column);
+  for (std::size_t k = 0; k < index_columns_.size(); ++k) {
+    const auto at = static_cast<std::size_t>(index_columns_[k]);
     const Variant& x = at < a->Values.size() ? a->Values[at] : Variant();
     const Variant& y = at < b->Values.size() ? b->Values[at] : Variant();
-    const int c = CompareVariants(x, y, index.CaseInsensitive);
+    // Exact decimals are held as their text, which orders by value only when compared so.
+    const int c = index_decimals_[k] && x.IsString() && y.IsString()
+                      ? CompareDecimalTexts(x.RawString(), y.RawString())
+                      : CompareVariants(x, y, index.CaseInsensitive);
     if (c != 0) return index.Descending ? c > 0 : c < 0;
   }
   return false;
@@ -225,6 +230,7 @@ void TZULMemTable::Reorder() {
   view_.clear();
   for (const auto& row : rows_) view_.push_back(row.get());
   index_columns_.clear();
+  index_decimals_.clear();
   index_bound_ = true;
   if (index_defs_.empty()) return;
   for (const TField* const field : GetFieldList(index_defs_.front().Fields)) {
@@ -232,6 +238,7 @@ void TZULMemTable::Reorder() {
       throw CreateResFmt<EDatabaseError>("Field '%s' cannot be used in an index",
                                          {field->FieldName()});
     index_columns_.push_back(field->FieldNo() - 1);
+    index_decimals_.push_back(field->DataType() == ftBCD || field->DataType() == ftFMTBcd);
   }
   std::stable_sort(view_.begin(), view_.end(),
                    [this](const TRow* a, const TRow* b) { return RowLess(a, b); });
@@ -318,7 +325,11 @@ void TZULMemTable::CopyStructure(TDataSet* source, std::string_view copy_fields)
       FieldDefs().Add(def.Name, def.DataType, def.Size, def.Required);
     }
   }
-  for (int i = 0; i < FieldDefs().Count(); ++i) FieldDefs()[i].CreateField(this);
+  CreateFields();
+}
+
+void TZULMemTable::CreateFields() {
+  for (int i = 0; i < FieldDefs().Count(); ++i) CreateExactField(FieldDefs()[i], this);
 }
 
 int TZULMemTable::LoadFromDataSet(TDataSet* source, int record_count, TLoadMode mode) {
@@ -366,6 +377,7 @@ void TZULMemTable::SortOnFields(std::string_view field_names, bool case_insensit
   if (Active()) CheckBrowseMode();
   index_defs_.clear();
   index_columns_.clear();
+  index_decimals_.clear();
   index_bound_ = false;
   index_defs_.push_back({"IDX" + std::to_string(RandomIndexNumber()), std::string(field_names),
                          case_insensitive, descending});

@@ -74,7 +74,9 @@ class TZULMemTable : public TRowsDataSet {
   using TDataSet::Locate;
   std::unique_ptr<TLookupList> CreateLookupList() const override;
 
-  // The XML file form (ZULMemTableXML.cpp).
+  // The XML file form (ZULMemTableXML.cpp). Saving into an existing file keeps the encoding
+  // its prolog names; EDatabaseError, the file left as it was, when that is an 8-bit code
+  // page that cannot hold the text.
   void SaveToXML(const std::string& file_name);
   void LoadFromXML(const std::string& file_name);
   void LoadFromXML(const TStringList& lines);
@@ -119,6 +121,8 @@ class TZULMemTable : public TRowsDataSet {
   int ViewCount() const override { return static_cast<int>(view_.size()); }
   const TRow& ViewRow(int index) const override { return *view_[static_cast<std::size_t>(index)]; }
   int ViewIndex(std::int64_t id) const override;
+  // NUMERIC and DECIMAL fields keep their exact value (TODBCBcdField).
+  void CreateFields() override;
 
  private:
   void ApplyXMLVersionFormats();
@@ -132,8 +136,9 @@ class TZULMemTable : public TRowsDataSet {
   std::vector<std::unique_ptr<TRow>> rows_;  // insertion order
   std::vector<TRow*> view_;                  // index order, or insertion order without one
   std::vector<TMemIndexDef> index_defs_;
-  std::vector<int> index_columns_;  // value positions of the current index's fields
-  bool index_bound_ = false;        // index_columns_ match the open table's definitions
+  std::vector<int> index_columns_;    // value positions of the current index's fields
+  std::vector<bool> index_decimals_;  // per index field: an exact decimal, held as text
+  bool index_bound_ = false;          // index_columns_ match the open table's definitions
   std::int64_t next_id_ = 1;
   bool created_ = false;
   int xml_version_ = 2;

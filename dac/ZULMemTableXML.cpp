@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "common/XML.h"
 #include "rtl/AsciiCase.h"
@@ -45,6 +46,15 @@ std::string ReadFileText(const std::string& file_name) {
   if (b.starts_with("\xFF\xFE")) return utf8::FromUtf16(utf8::Utf16Units(b.substr(2), false));
   if (b.starts_with("\xFE\xFF")) return utf8::FromUtf16(utf8::Utf16Units(b.substr(2), true));
   return utf8::IsValid(b, utf8::TDecode::Pattern) ? bytes : AnsiToUtf8(b);
+}
+
+// The encoding that the first encoding="..." of the text names; nothing without one.
+std::optional<std::string> NamedEncoding(std::string_view text) {
+  const std::size_t at = text.find("encoding=\"");
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::size_t end = text.find('"', at + 10);
+  if (end == std::string_view::npos) return std::nullopt;
+  return std::string(text.substr(at + 10, end - at - 10));
 }
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
@@ -313,8 +323,12 @@ void TZULMemTable::SaveToXML(const std::string& file_name) {
   // What the file holds besides this table stays byte for byte (line breaks in values too).
   std::string kept;
   std::vector<std::string> lines;
+  // A file keeps the encoding its prolog names (XML's default UTF-8 without one), so that
+  // the text of its other tables never changes.
+  std::string encoding = Encoding;
   if (std::filesystem::exists(file_name)) {
     kept = ReadFileText(file_name);
+    encoding = NamedEncoding(kept).value_or("UTF-8");
     RemoveTableElements(kept, TableName);
     RemoveRootEndLine(kept, "</" + RootNode + ">");
     if (!kept.empty() && !IsLineBreak(kept.back())) kept += "\r\n";
@@ -355,8 +369,19 @@ void TZULMemTable::SaveToXML(const std::string& file_name) {
   lines.push_back("</" + RootNode + ">");
   std::string out = std::move(kept);
   for (const std::string& line : lines) out += line + "\r\n";
-  // The bytes follow the prolog: UTF-8 for "UTF-8", else the 8-bit code page.
-  WriteFileAtomically(file_name, Encoding == "UTF-8" ? out : Utf8ToAnsi(out));
+  // The bytes follow the prolog: UTF-8 for "UTF-8", else the 8-bit code page, which must
+  // hold every character.
+  if (encoding != "UTF-8") {
+    std::string bytes = Utf8ToAnsi(out);
+    if (AnsiToUtf8(bytes) != out) {
+      throw CreateResFmt<EDatabaseError>(
+          "Table %s cannot be saved into %s: the file's encoding %s cannot hold every character "
+          "of the text",
+          {TableName, file_name, encoding});
+    }
+    out = std::move(bytes);
+  }
+  WriteFileAtomically(file_name, out);
 }
 
 std::string TZULMemTable::ValueToXML(const TField& field) const {
@@ -400,12 +425,7 @@ void TZULMemTable::LoadXML(std::string_view text, bool strict, bool read_encodin
   if (tables.empty())
     throw CreateResFmt<EDatabaseError>("Table %s is not in XML file!", {TableName});
   if (read_encoding) {
-    const std::size_t at = text.find("encoding=\"");
-    if (at != std::string_view::npos) {
-      const std::size_t end = text.find('"', at + 10);
-      if (end != std::string_view::npos)
-        Encoding = std::string(text.substr(at + 10, end - at - 10));
-    }
+    if (std::optional<std::string> named = NamedEncoding(text)) Encoding = std::move(*named);
   }
   if (LoadMetadata) {
     std::vector<TXMLNode*> metadata;

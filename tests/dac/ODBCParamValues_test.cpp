@@ -86,6 +86,54 @@ TEST(ODBCParamValues, RepeatedMarkersShareValuesOfEveryType) {
   }
 }
 
+// A marker used twice gives its later uses the first one's exact value, whatever their type.
+TEST(ODBCParamValues, RepeatedMarkersCarryExactNumbersIntoEveryUse) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  RunSQL(*connection,
+         "create temporary table pv (n20 numeric(20,0), n30 numeric(30,6), b bigint, "
+         "s varchar(30))");
+  constexpr const char* kWhole = "12345678901234567";
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* value;  // as every column reads back
+    std::function<void(TODBCParam&)> set;
+  };
+  const Case cases[] = {
+      {"whole number into numeric and bigint",
+       "insert into pv (n20, b) select :v, cast(:v as bigint)", kWhole,
+       [](TODBCParam& p) { p.SetAsLargeInt(12345678901234567); }},
+      {"text into numeric and bigint", "insert into pv (n20, b) select :v, cast(:v as bigint)",
+       kWhole, [&](TODBCParam& p) { p.SetAsString(kWhole); }},
+      {"whole number into numeric and varchar", "insert into pv (n20, s) values (:v, :v)", kWhole,
+       [](TODBCParam& p) { p.SetAsLargeInt(12345678901234567); }},
+      {"fraction into numeric and varchar", "insert into pv (n30, s) values (:v, :v)", kExact,
+       [](TODBCParam& p) { p.SetAsString(kExact); }},
+  };
+  for (const bool prepare : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (prepare ? ", prepared" : ""));
+      RunSQL(*connection, "delete from pv");
+      TODBCStatement insert;
+      insert.SetConnection(connection.get());
+      insert.SetSQL(c.sql);
+      if (prepare) insert.Prepare();
+      ASSERT_EQ(insert.Params().Count(), 2);
+      c.set(insert.Params()[0]);
+      insert.Execute();
+      TODBCStatement read;
+      read.SetConnection(connection.get());
+      read.SetSQL(
+          "select coalesce(cast(n20 as varchar), cast(n30 as varchar)) as n, "
+          "coalesce(cast(b as varchar), s) as other from pv");
+      read.Execute();
+      EXPECT_EQ(read.Cursor().Columns().ColumnByName("n").AsString(), c.value);
+      EXPECT_EQ(read.Cursor().Columns().ColumnByName("other").AsString(), c.value);
+    }
+  }
+}
+
 TEST(ODBCParamValues, ValuesCarryOverANewSQLText) {
   IMP_REQUIRE_PG(pg);
   auto connection = PgConnect(pg);

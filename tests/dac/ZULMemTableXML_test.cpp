@@ -257,6 +257,53 @@ TEST(ZULMemTableXML, AValueThatIsNotTextIsRefusedAndTheFileStays) {
   EXPECT_EQ(loaded.FieldByName("NAME")->AsString(), "caf\xC3\xA9");
 }
 
+// One table per encoding, holding text.
+void SaveText(const std::string& file, const std::string& table_name, const std::string& encoding,
+              const std::string& text) {
+  TZULMemTable table;
+  table.RootNode = "ROOT";
+  table.TableName = table_name;
+  table.Encoding = encoding;
+  table.FieldDefs().Add("S", ftString, 10);
+  table.Open();
+  Fill(table, {{text}});
+  table.SaveToXML(file);
+}
+
+std::string LoadText(const std::string& file, const std::string& table_name) {
+  TZULMemTable table;
+  table.TableName = table_name;
+  table.LoadFromXML(file);
+  return table.FieldByName("S")->AsString();
+}
+
+// A file keeps the encoding its prolog names whatever the saved table's Encoding; text that
+// encoding cannot hold is refused and the file stays as it was.
+TEST(ZULMemTableXML, SavingKeepsTheFilesEncoding) {
+  const TTempDir dir;
+  const std::string zhe = "\xD0\xB6", cafe = "caf\xC3\xA9";
+
+  const std::string unicode = dir.File("unicode.xml");
+  SaveText(unicode, "U", "UTF-8", zhe);
+  SaveText(unicode, "T", "windows-1252", cafe);
+  EXPECT_EQ(LoadText(unicode, "U"), zhe);
+  EXPECT_EQ(LoadText(unicode, "T"), cafe);
+  EXPECT_NE(ReadText(unicode).find("<S>" + cafe + "</S>"), std::string::npos) << "still UTF-8";
+
+  const std::string ansi = dir.File("ansi.xml");
+  SaveText(ansi, "T", "windows-1252", cafe);
+  const std::string before = ReadText(ansi);
+  ExpectError<EDatabaseError>(
+      [&] { SaveText(ansi, "U", "UTF-8", zhe); },
+      "Table U cannot be saved into " + ansi +
+          ": the file's encoding windows-1252 cannot hold every character of the text");
+  EXPECT_EQ(ReadText(ansi), before);
+  SaveText(ansi, "U", "UTF-8", "\xC3\xA9t\xC3\xA9");
+  EXPECT_NE(ReadText(ansi).find("<S>\xE9t\xE9</S>"), std::string::npos) << "still 8-bit";
+  EXPECT_EQ(LoadText(ansi, "U"), "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(LoadText(ansi, "T"), cafe);
+}
+
 TEST(ZULMemTableXML, DisplayLabelsNameTheElements) {
   const TTempDir dir;
   const std::string file = dir.File("labels.xml");

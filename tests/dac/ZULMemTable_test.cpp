@@ -268,5 +268,20 @@ TEST(ZULMemTable, LookupFieldsUseTheSortedList) {
   EXPECT_EQ(lookup->AsString(), "N2");
 }
 
+// A table made from definitions holds decimals exactly too.
+TEST(ZULMemTable, DecimalFieldsFromDefinitionsAreExact) {
+  for (const TFieldType type : {ftBCD, ftFMTBcd}) {
+    SCOPED_TRACE(type);
+    TZULMemTable table;
+    table.FieldDefs().Add("N", type, 6);
+    table.Open();
+    table.Append();
+    table.FieldByName("N")->SetAsString("12345678901234.567891");
+    table.Post();
+    EXPECT_EQ(table.FieldByName("N")->DataType(), type);
+    EXPECT_EQ(table.FieldByName("N")->Value().AsString(), "12345678901234.567891");
+  }
+}
+
 }  // namespace
 }  // namespace imp

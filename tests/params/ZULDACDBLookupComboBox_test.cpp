@@ -140,6 +140,38 @@ TEST_F(TPgCombo, CopiesItsQueryIntoTheInMemoryTable) {
   Exec(*db, "drop table lookup_fruit");
 }
 
+// A key beyond a double's digits is taken from the list as the database gave it and reaches
+// a query with every digit.
+TEST_F(TPgCombo, NumericKeysKeepEveryDigit) {
+  IMP_REQUIRE_PG(pg);
+  pgtest::TPgDatabase db(pg);
+  db->Open();
+  Exec(*db, "drop table if exists lookup_big");
+  Exec(*db, "create table lookup_big (id numeric(20,0), text varchar(20))");
+  Exec(*db,
+       "insert into lookup_big values (12345678901234567, 'Odd'), (12345678901234568, 'Even')");
+  THost host;
+  auto* combo = host.Add(new TZULDACDBLookupComboBox());
+  combo->SetKeyField("id");
+  combo->SetListField("text");
+  combo->SetLookupSQL("select id, text from lookup_big order by text");
+  combo->ActivateLookup(&*db);
+  QTest::keyClick(combo, Qt::Key_O);  // the contains-search: "Odd"
+  EXPECT_EQ(combo->Text(), "Odd");
+  EXPECT_EQ(combo->KeyValue().AsString(), "12345678901234567");
+
+  TDACTransaction transaction;
+  transaction.SetDefaultDatabase(&*db);
+  TDACQuery query;
+  query.Setup(&*db, &transaction, "select text from lookup_big where id = :id");
+  query.Params().ParamByName("id").SetValue(combo->KeyValue());
+  query.Open();
+  EXPECT_EQ(query.FieldByName("text")->AsString(), "Odd");
+  query.Close();
+  transaction.Commit();
+  Exec(*db, "drop table lookup_big");
+}
+
 TEST_F(TPgCombo, SearchIgnoresTheCaseOfAccentedLetters) {
   IMP_REQUIRE_PG(pg);
   pgtest::TPgDatabase db(pg);
