@@ -1,9 +1,10 @@
 // Fills the selection editors of the parameter dialog from PostgreSQL queries of growing size
 // and prints, per size, how long the user waits: a single-select and a drop-down tree loaded
-// from the query and dropped down, a check tree built from it, a tick on a parent of every
-// row and the tree's answer. Widgets run offscreen. The database address comes from
+// from the query and dropped down, a multi-select loaded and its All button, a check tree
+// built from it, a tick on a parent of every row, the tree's answer and a tree default that
+// lists every child's id. Widgets run offscreen. The database address comes from
 // IMP_PG_HOST, IMP_PG_PORT, IMP_PG_USER and IMP_PG_DATABASE (scripts/with-pg sets them);
-// the sizes from the arguments (default 1000 10000).
+// the sizes from the arguments (default 10000 50000 100000).
 #include <QApplication>
 #include <QTreeWidgetItem>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "dac/DACDatabase.h"
+#include "params/MultiParam.h"
 #include "params/SelectParams.h"
 #include "params/TreeParam.h"
 
@@ -44,6 +46,13 @@ std::string TreeQuery(int children) {
          std::to_string(children) + ") g";
 }
 
+// The ids of the n children of TreeQuery, as a default lists them.
+std::string ChildIds(int children) {
+  std::string ids;
+  for (int g = 1; g <= children; ++g) ids += (g > 1 ? "," : "") + std::to_string(g);
+  return ids;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +63,7 @@ int main(int argc, char** argv) {
   }
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  if (sizes.empty()) sizes = {1000, 10000};
+  if (sizes.empty()) sizes = {10000, 50000, 100000};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
@@ -66,14 +75,15 @@ int main(int argc, char** argv) {
     db.DatabaseName = Env("IMP_PG_DATABASE");
     db.UserName = Env("IMP_PG_USER");
     db.Open();
-    std::printf("%8s %12s %12s %12s %12s %12s %12s %12s\n", "rows", "list load", "list drop",
-                "combotree", "tree drop", "tree load", "tick parent", "tree value");
+    std::printf("%8s %11s %11s %11s %11s %11s %11s %11s %11s %11s %11s\n", "rows", "list load",
+                "list drop", "combotree", "tree drop", "multi load", "multi all", "tree load",
+                "tick parent", "tree value", "tree dflt");
     for (const int rows : sizes) {
       QWidget host;
       host.resize(400, 400);
       host.show();
       double list_load = 0, list_drop = 0, drop_tree_load = 0, drop_tree_drop = 0;
-      double tree_load = 0, tick = 0, value = 0;
+      double multi_load = 0, multi_all = 0, tree_load = 0, tick = 0, value = 0, tree_default = 0;
 
       auto* single = new imp::TDACParamSingle(&host);
       single->SetDatabase(&db);
@@ -87,6 +97,13 @@ int main(int argc, char** argv) {
       drop_tree_drop = Milliseconds([&] { drop_tree->LookupTree()->DropDown(); });
       drop_tree->LookupTree()->CloseUp(false);
 
+      auto* multi = new imp::TDACParamMulti(&host);
+      multi->SetDatabase(&db);
+      multi_load = Milliseconds([&] { multi->SetValues(imp::Variant(ListQuery(rows))); });
+      multi_all = Milliseconds([&] { multi->AllButton()->click(); });
+      if (imp::VarToStr(multi->GetValue()).empty())
+        throw std::runtime_error("the multi-select's All ticked nothing");
+
       auto* tree = new imp::TDACParamTree(&host);
       tree->SetParent(&host);
       tree->SetDatabase(&db);
@@ -98,10 +115,24 @@ int main(int argc, char** argv) {
       value = Milliseconds([&] { answer = imp::VarToStr(tree->GetValue()).size(); });
       if (answer == 0) throw std::runtime_error("the ticked tree answered nothing");
 
-      std::printf("%8d %12.1f %12.1f %12.1f %12.1f %12.1f %12.1f %12.1f\n", rows, list_load,
-                  list_drop, drop_tree_load, drop_tree_drop, tree_load, tick, value);
+      // What the dialog does with a default (or a saved set) that lists the children's ids.
+      auto* listed = new imp::TDACParamTree(&host);
+      listed->SetParent(&host);
+      listed->SetDatabase(&db);
+      listed->SetValues(imp::Variant(TreeQuery(rows)));
+      listed->SetCurrentNodeToRoot();
+      const imp::Variant ids(ChildIds(rows));
+      tree_default = Milliseconds([&] { listed->SetDefaultValue(ids); });
+      if (listed->Tree()->GetFirst()->checkState(0) != Qt::Checked)
+        throw std::runtime_error("the tree default left the parent unticked");
+
+      std::printf("%8d %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f\n",
+                  rows, list_load, list_drop, drop_tree_load, drop_tree_drop, multi_load, multi_all,
+                  tree_load, tick, value, tree_default);
       std::fflush(stdout);
+      delete listed;
       delete tree;
+      delete multi;
       delete drop_tree;
       delete single;
     }

@@ -200,9 +200,21 @@ TGetResult TZULMemTable::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
 }
 
 int TZULMemTable::ViewIndex(std::int64_t id) const {
-  const auto it =
-      std::find_if(view_.begin(), view_.end(), [id](const TRow* row) { return row->Id == id; });
-  return it == view_.end() ? -1 : static_cast<int>(it - view_.begin());
+  const auto holds = [this, id](int index) {
+    return index >= 0 && index < ViewCount() && view_[static_cast<std::size_t>(index)]->Id == id;
+  };
+  // Record numbers and edits ask for the current row; other rows are found through the
+  // positions noted at the last search, checked, and noted again once the view has changed.
+  if (holds(pos_)) return pos_;
+  if (const auto noted = view_positions_.find(id);
+      noted != view_positions_.end() && holds(noted->second))
+    return noted->second;
+  view_positions_.clear();
+  view_positions_.reserve(view_.size());
+  for (std::size_t i = 0; i < view_.size(); ++i)
+    view_positions_.emplace(view_[i]->Id, static_cast<int>(i));
+  const auto found = view_positions_.find(id);
+  return found == view_positions_.end() ? -1 : found->second;
 }
 
 void TZULMemTable::InternalGotoBookmark(const TBookmark& bookmark) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "rtl/data/RowsDataSet.h"
@@ -135,6 +136,8 @@ class TZULMemTable : public TRowsDataSet {
 
   std::vector<std::unique_ptr<TRow>> rows_;  // insertion order
   std::vector<TRow*> view_;                  // index order, or insertion order without one
+  // View positions by row id as the last full search found them; checked before use.
+  mutable std::unordered_map<std::int64_t, int> view_positions_;
   std::vector<TMemIndexDef> index_defs_;
   std::vector<int> index_columns_;    // value positions of the current index's fields
   std::vector<bool> index_decimals_;  // per index field: an exact decimal, held as text

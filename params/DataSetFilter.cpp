@@ -66,7 +66,7 @@ void TDataSetFilter::Activate() {
   };
   // The edit keeps its own change handlers; the filter's change step joins them.
   change_connection_ =
-      connect(FFilterEdit, &QLineEdit::textChanged, this, [this] { EditChange(); });
+      connect(FFilterEdit.data(), &QLineEdit::textChanged, this, [this] { EditChange(); });
   Timer_->start();
 }
 

@@ -1,17 +1,18 @@
 #pragma once
 // TDataSetFilter: filters a data set through its record-filter event so that it shows only
 // the rows holding every word (at most four, a..z case-blind) of an edit's text, 200 ms
-// after the text last changed. Owns its timer; the data set and the edit are not owned.
-// Window thread only.
+// after the text last changed. Owns its timer; the data set and the edit are not owned, and
+// an edit freed before the filter is let go. Window thread only.
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "rtl/data/DataSetTypes.h"
 
-class QLineEdit;
 class QTimer;
 
 namespace imp {
@@ -51,7 +52,7 @@ class TDataSetFilter : public QObject {
 
   QTimer* Timer_;
   TDataSet* FDataSet = nullptr;
-  QLineEdit* FFilterEdit = nullptr;
+  QPointer<QLineEdit> FFilterEdit;
   TFilterRecordEvent OldOnFilter;
   QMetaObject::Connection change_connection_;  // the filter's change step on the edit
   std::vector<std::string> SearchItems_;

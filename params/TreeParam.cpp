@@ -176,8 +176,11 @@ void TDACParamTree::SetDefaultValue(const Variant& value) {
 void TDACParamTree::MarkKeyword(const std::string& keyword) {
   // No node stands for the first top-level node alone; only the root walks over all of them.
   const bool whole_tree = FCurrentNode == FTree->RootNode();
-  QTreeWidgetItem* node = whole_tree || FCurrentNode == nullptr ? FTree->GetFirst() : FCurrentNode;
-  while (node != nullptr) {
+  QTreeWidgetItem* const first =
+      whole_tree || FCurrentNode == nullptr ? FTree->GetFirst() : FCurrentNode;
+  const int count = whole_tree ? FTree->topLevelItemCount() : (first != nullptr ? 1 : 0);
+  for (int i = 0; i < count; ++i) {
+    QTreeWidgetItem* const node = whole_tree ? FTree->topLevelItem(i) : first;
     if (TZULTreeView::GetNode(node) == nullptr) return;
     (void)IdOf(node);
     Qt::CheckState state = keyword == "ALL" ? Qt::Checked : Qt::Unchecked;
@@ -185,10 +188,6 @@ void TDACParamTree::MarkKeyword(const std::string& keyword) {
       state = TZULTreeView::CheckState(node) == Qt::Checked ? Qt::Unchecked : Qt::Checked;
     FTree->SetCheckState(node, state);
     FTree->DoChecked(node);
-    if (!whole_tree) break;
-    QTreeWidgetItem* parent = node->parent() != nullptr ? node->parent() : FTree->RootNode();
-    const int next = parent->indexOfChild(node) + 1;
-    node = next < parent->childCount() ? parent->child(next) : nullptr;
   }
   FTree->viewport()->update();
 }

@@ -221,7 +221,10 @@ void TZULTreeView::EndUpdate() {
   }
 }
 
-void TZULTreeView::ForgetNodeIndex() { node_index_.reset(); }
+void TZULTreeView::ForgetNodeIndex() {
+  node_index_.reset();
+  unchecked_child_.clear();
+}
 
 const TZULTreeView::TNodeIndex& TZULTreeView::NodeIndex() {
   if (node_index_ == nullptr) {
@@ -443,17 +446,36 @@ void TZULTreeView::PassUp(QTreeWidgetItem* node, TMarkDescription desc, bool rec
   if (!desc.MarkCheck && !desc.MarkState) return;
   QTreeWidgetItem* const parent = node->parent();
   if (parent == nullptr || GetNode(parent) == nullptr) return;
-  if (desc.MarkCheck) {
-    for (int i = 0; i < parent->childCount(); ++i) {
-      ++check_work_;
-      QTreeWidgetItem* const child = parent->child(i);
-      if (!IsDisabled(child) && child->checkState(0) == Qt::Unchecked)
-        desc.CheckState = Qt::Unchecked;
-    }
-  }
+  if (desc.MarkCheck && desc.CheckState != Qt::Unchecked && HasUncheckedChild(parent))
+    desc.CheckState = Qt::Unchecked;
   SetCheckState(parent, desc.CheckState);
   PassToEqualNodes(parent);
   if (recursive) PassUp(parent, desc, true);
+}
+
+bool TZULTreeView::HasUncheckedChild(QTreeWidgetItem* parent) {
+  const auto is_unchecked = [parent](int i) {
+    QTreeWidgetItem* const child = parent->child(i);
+    return !IsDisabled(child) && child->checkState(0) == Qt::Unchecked;
+  };
+  const int count = parent->childCount();
+  if (count == 0) return false;
+  // The child found last time still answers while it stays unchecked; otherwise the search
+  // goes on after it, so ticking siblings one by one looks at each of them about once.
+  int& found = unchecked_child_[parent];
+  if (found < count && is_unchecked(found)) {
+    ++check_work_;
+    return true;
+  }
+  for (int k = 1; k <= count; ++k) {
+    ++check_work_;
+    const int i = (found + k) % count;
+    if (is_unchecked(i)) {
+      found = i;
+      return true;
+    }
+  }
+  return false;
 }
 
 void TZULTreeView::PassToEqualNodes(QTreeWidgetItem* node) {

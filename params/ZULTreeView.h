@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rtl/Variant.h"
@@ -175,6 +176,8 @@ class TZULTreeView : public QTreeWidget {
   bool FilterSiblings(QTreeWidgetItem* parent, const std::string& filter);
   void PassDown(QTreeWidgetItem* node, const TMarkDescription& desc, bool recursive);
   void PassUp(QTreeWidgetItem* node, TMarkDescription desc, bool recursive);
+  // Whether an enabled child of parent is unchecked (in the normal unchecked state).
+  bool HasUncheckedChild(QTreeWidgetItem* parent);
   void PassToEqualNodes(QTreeWidgetItem* node);
   void PassToSameInternalID(QTreeWidgetItem* node);
   // Gives the state to the nodes of the identifier text (but except), each one whose state
@@ -198,6 +201,9 @@ class TZULTreeView : public QTreeWidget {
   int notify_depth_ = 0;  // nesting of checked notifications
   std::uint64_t check_work_ = 0;
   std::unique_ptr<TNodeIndex> node_index_;
+  // Per parent, the position of the child that HasUncheckedChild found unchecked last;
+  // forgotten with the index of the nodes.
+  std::unordered_map<QTreeWidgetItem*, int> unchecked_child_;
   // The child indexes from the root to the node that GetNextNode answered last.
   mutable QTreeWidgetItem* walk_node_ = nullptr;
   mutable std::vector<int> walk_path_;

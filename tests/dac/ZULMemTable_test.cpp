@@ -90,6 +90,48 @@ TEST(ZULMemTable, KeepsInsertionOrderAndRecordNumbers) {
   EXPECT_EQ(table->RecordCount(), 0);
 }
 
+TEST(ZULMemTable, RecordNumbersBookmarksAndEditsFollowTheRowsAsTheyMove) {
+  auto table = Numbers(5);
+  table->SetRecNo(4);
+  const TBookmark fourth = table->GetBookmark();
+  for (table->First(); !table->Eof(); table->Next())
+    EXPECT_EQ(table->RecNo(), table->FieldByName("ID")->AsInteger());
+  EXPECT_EQ(table->RecNo(), 5) << "past the end the last row is current";
+
+  const auto expect_at = [&](int rec_no, const char* name) {
+    EXPECT_EQ(table->RecNo(), rec_no);
+    EXPECT_EQ(table->FieldByName("NAME")->AsString(), name);
+  };
+  table->SetRecNo(1);
+  table->Insert();  // X N1 N2 N3 N4 N5: every row moves one place down
+  table->FieldByName("NAME")->SetAsString("X");
+  table->Post();
+  expect_at(1, "X");
+  table->GotoBookmark(fourth);
+  expect_at(5, "N4");
+  table->SetRecNo(2);
+  table->Delete();  // X N2 N3 N4 N5
+  expect_at(2, "N2");
+  table->GotoBookmark(fourth);
+  expect_at(4, "N4");
+  table->Edit();
+  table->FieldByName("NAME")->SetAsString("D");
+  table->Post();
+  expect_at(4, "D");
+
+  table->SortOnFields("NAME", false, true);  // X N5 N3 N2 D
+  table->GotoBookmark(fourth);
+  expect_at(5, "D");
+  table->SetRecNo(2);
+  table->Edit();  // N5 becomes A and moves to the end: X N3 N2 D A
+  table->FieldByName("NAME")->SetAsString("A");
+  table->Post();
+  expect_at(5, "A");
+  table->GotoBookmark(fourth);
+  expect_at(4, "D");
+  EXPECT_EQ(Column(*table, "NAME"), (std::vector<std::string>{"X", "N3", "N2", "D", "A"}));
+}
+
 TEST(ZULMemTable, CopyStructureTakesNamedDefinitionsInOrder) {
   auto source = Numbers(1);
   TZULMemTable table;

@@ -5,11 +5,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
+#include <memory>
 
 #include "dac/ZULMemTable.h"
 #include "params/DataSetFilter.h"
@@ -355,6 +358,72 @@ TEST(ParamKinds, NarrowCaptionsEndInAnEllipsisWithTheWholeTextInTheirTip) {
   EXPECT_EQ(multi->Grid()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   delete multi;
   delete box;
+}
+
+TEST(ParamKinds, EveryEditorGoesWithTheWidgetThatOwnsIt) {
+  struct Case {
+    const char* name;
+    std::function<TBaseParam*(QWidget&)> make;
+  };
+  const Case cases[] = {
+      {"multi-select with a search typed",
+       [](QWidget& host) {
+         auto* multi = new TDACParamMulti(&host);
+         multi->SetShowSearch(true);
+         multi->SetValues(Variant("One=1;Two=2"));
+         QTest::keyClicks(multi->FilterEdit(), "tw");
+         return multi;
+       }},
+      {"check tree",
+       [](QWidget& host) {
+         auto* tree = new TDACParamTree(&host);
+         tree->SetParent(&host);
+         tree->SetValues(Variant("1,,\"Root\";2,1,\"A\";"));
+         tree->SetCurrentNodeToRoot();
+         tree->SetDefaultValue(Variant("2"));
+         return tree;
+       }},
+      {"single-select",
+       [](QWidget& host) {
+         auto* single = new TDACParamSingle(&host);
+         single->SetParent(&host);
+         single->SetValues(Variant("One=1;Two=2"));
+         return single;
+       }},
+      {"drop-down tree",
+       [](QWidget& host) {
+         auto* tree = new TDACParamDropDownTree(&host);
+         tree->SetParent(&host);
+         tree->SetValues(Variant("1,,\"Root\";2,1,\"A\";"));
+         return tree;
+       }},
+      {"check box",
+       [](QWidget& host) {
+         auto* box = new TDACParamCheckBox(&host);
+         box->SetParent(&host);
+         return box;
+       }},
+      {"edit",
+       [](QWidget& host) {
+         auto* edit = new TDACParamEdit(&host);
+         edit->SetParent(&host);
+         return edit;
+       }},
+      {"date",
+       [](QWidget& host) {
+         auto* date = new TDACParamData(&host);
+         date->SetParent(&host);
+         return date;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto host = std::make_unique<QWidget>();
+    const QPointer<TBaseParam> editor = c.make(*host);
+    host->show();
+    host.reset();
+    EXPECT_TRUE(editor.isNull());
+  }
 }
 
 TEST(ParamKinds, DropDownTreeSelectsTheFirstRoot) {

@@ -9,6 +9,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -151,6 +152,38 @@ TEST_F(SelectParamsPg, TickingAParentOfManyChildrenLooksAtEachNodeAFewTimes) {
   const std::string after = Text(editor->GetValue());
   EXPECT_EQ(std::count(after.begin(), after.end(), ','), kChildren - 2);  // 2999 ids
   delete editor;
+}
+
+TEST_F(SelectParamsPg, ADefaultListingManyChildrenLooksAtEachNodeAFewTimes) {
+  struct Case {
+    const char* name;
+    int skipped;  // the child left out of the list, 0 for none
+    Qt::CheckState parent;
+    long ids;  // in the editor's value
+  };
+  const Case cases[] = {
+      {"every child in order", 0, Qt::Checked, kChildren + 1},
+      {"a saved set: the parent ticked, one child cleared", 2, Qt::Unchecked, kChildren - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* editor = new TDACParamTree(&host);
+    editor->SetParent(&host);
+    editor->SetDatabase(Database());
+    editor->SetValues(Variant(ParentWithChildren(kChildren)));
+    editor->SetCurrentNodeToRoot();
+    std::string ids;
+    for (int g = 1; g <= kChildren; ++g)
+      if (g != c.skipped) ids += (ids.empty() ? "" : ",") + std::to_string(g);
+    TZULTreeView* tree = editor->Tree();
+    const std::uint64_t before = tree->CheckWork();
+    editor->SetDefaultValue(Variant(ids));
+    EXPECT_LE(tree->CheckWork() - before, 10u * kChildren);
+    EXPECT_EQ(tree->GetFirst()->checkState(0), c.parent);
+    const std::string value = Text(editor->GetValue());
+    EXPECT_EQ(std::count(value.begin(), value.end(), ','), c.ids - 1);
+    delete editor;
+  }
 }
 
 TEST_F(SelectParamsPg, RowsWithoutAnIdAreLeavesAndTheRestLoads) {
