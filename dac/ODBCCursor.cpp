@@ -117,8 +117,16 @@ void TODBCCursor::DescribeColumns() {
                                  &autoUnique),
           SQL_HANDLE_STMT, handle_);
     column.SetName(reinterpret_cast<char*>(name));
-    const auto columnSize = static_cast<std::uint32_t>(std::min<SQLULEN>(size, UINT32_MAX));
+    auto columnSize = static_cast<std::uint32_t>(std::min<SQLULEN>(size, UINT32_MAX));
     AdjustDriverSQLType(driver, sqlType, columnSize);
+    // psqlODBC describes an oid as a signed INTEGER and reports it unsigned here.
+    if (IsIntegerSQLType(sqlType)) {
+      SQLLEN isUnsigned = SQL_FALSE;
+      Check(ODBC().SQLColAttribute(handle_, number, SQL_DESC_UNSIGNED, nullptr, 0, nullptr,
+                                   &isUnsigned),
+            SQL_HANDLE_STMT, handle_);
+      if (isUnsigned == SQL_TRUE) WidenUnsignedSQLType(sqlType, columnSize);
+    }
     column.SQLType = sqlType;
     column.CType = DefaultCType(sqlType);
     column.ColumnSize = columnSize;
@@ -126,6 +134,13 @@ void TODBCCursor::DescribeColumns() {
         static_cast<std::uint32_t>(std::max<SQLSMALLINT>(digits, 0)), columnSize));
     column.SetDataLength(columnSize != 0 ? SQLTypeBufferSize(sqlType, columnSize) : 0);
     column.SetDynamicLength(columnSize == 0);
+    // The TIME structure has no fraction: a time is read through the TIMESTAMP structure,
+    // whose date part the readers leave out.
+    if (sqlType == SQL_TYPE_TIME) {
+      column.CType = SQL_C_TYPE_TIMESTAMP;
+      column.SetDataLength(sizeof(SQL_TIMESTAMP_STRUCT));
+      column.SetDynamicLength(false);
+    }
     if (driver == drvtMySql && sqlType == SQL_VARCHAR) column.SetDataLength(256);
     column.Nullable = nullable == SQL_NULLABLE;
     column.IsAutoInc = autoUnique == 1;

@@ -10,15 +10,22 @@ TDateTime TimeStructToDateTime(const SQL_TIME_STRUCT& value) {
   return EncodeTime(value.hour, value.minute, value.second, 0);
 }
 
+namespace {
+int Milliseconds(std::uint32_t nanoseconds) { return static_cast<int>(nanoseconds / 1000000); }
+}  // namespace
+
 TDateTime Time2StructToDateTime(const TTime2Struct& value) {
-  return EncodeTime(value.hour, value.minute, value.second, 0);
+  return EncodeTime(value.hour, value.minute, value.second, Milliseconds(value.fraction));
 }
 
 TDateTime TimestampStructToDateTime(const SQL_TIMESTAMP_STRUCT& value) {
   const TDateTime date = EncodeDate(value.year, value.month, value.day);
-  const TDateTime time = EncodeTime(value.hour, value.minute, value.second,
-                                    static_cast<int>(value.fraction / 1000000));
+  const TDateTime time = TimestampStructTimeOf(value);
   return date < 0 ? date - time : date + time;
+}
+
+TDateTime TimestampStructTimeOf(const SQL_TIMESTAMP_STRUCT& value) {
+  return EncodeTime(value.hour, value.minute, value.second, Milliseconds(value.fraction));
 }
 
 SQL_DATE_STRUCT DateTimeToDateStruct(TDateTime value) {

@@ -14,11 +14,15 @@ std::string Quoted(std::string_view kind, std::string_view name) {
   return std::string(kind) + " '" + std::string(name) + "'";
 }
 
+std::string OutsideText(std::string_view value, std::string_view kind, std::string_view name,
+                        std::string_view type, std::string_view min, std::string_view max) {
+  return std::string(value) + " of " + Quoted(kind, name) + " is outside the " + std::string(type) +
+         " range " + std::string(min) + " to " + std::string(max);
+}
+
 [[noreturn]] void RaiseOutside(std::string_view value, std::string_view kind, std::string_view name,
                                std::string_view type, std::string_view min, std::string_view max) {
-  throw EDatabaseError(std::string(value) + " of " + Quoted(kind, name) + " is outside the " +
-                       std::string(type) + " range " + std::string(min) + " to " +
-                       std::string(max));
+  throw EDatabaseError(OutsideText(value, kind, name, type, min, max));
 }
 
 }  // namespace
@@ -44,6 +48,12 @@ void RaiseNotInRange(std::string_view value, std::string_view kind, std::string_
 void RaiseOutsideRange(std::string_view value, std::string_view kind, std::string_view name,
                        const TIntRange& range) {
   RaiseOutside(value, kind, name, range.Type, std::to_string(range.Min), std::to_string(range.Max));
+}
+
+std::string OutsideRangeMessage(std::string_view value, std::string_view kind,
+                                std::string_view name, const TIntRange& range) {
+  return OutsideText(value, kind, name, range.Type, std::to_string(range.Min),
+                     std::to_string(range.Max));
 }
 
 void RaiseOutsideCurrency(std::string_view value, std::string_view kind, std::string_view name) {

@@ -31,6 +31,9 @@ bool TruncInRange(double value, const TIntRange& range, std::int64_t& whole);
 // <type> range <min> to <max>".
 [[noreturn]] void RaiseOutsideRange(std::string_view value, std::string_view kind,
                                     std::string_view name, const TIntRange& range);
+// The message of RaiseOutsideRange, for an error raised later.
+std::string OutsideRangeMessage(std::string_view value, std::string_view kind,
+                                std::string_view name, const TIntRange& range);
 // The same for a read as Currency.
 [[noreturn]] void RaiseOutsideCurrency(std::string_view value, std::string_view kind,
                                        std::string_view name);

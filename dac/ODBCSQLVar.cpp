@@ -404,8 +404,11 @@ TDateTime TODBCSQLVAR::AsDateTime() const {
     case SQL_C_TYPE_DATE: return DateStructToDateTime(Raw<SQL_DATE_STRUCT>());
     case SQL_C_TIME:
     case SQL_C_TYPE_TIME: return TimeStructToDateTime(Raw<SQL_TIME_STRUCT>());
+    // A time column is read, and a time with milliseconds written, in this structure.
     case SQL_C_TIMESTAMP:
-    case SQL_C_TYPE_TIMESTAMP: return TimestampStructToDateTime(Raw<SQL_TIMESTAMP_STRUCT>());
+    case SQL_C_TYPE_TIMESTAMP:
+      return SQLType == SQL_TYPE_TIME ? TimestampStructTimeOf(Raw<SQL_TIMESTAMP_STRUCT>())
+                                      : TimestampStructToDateTime(Raw<SQL_TIMESTAMP_STRUCT>());
     case SQL_C_BINARY: return Time2StructToDateTime(Raw<TTime2Struct>());
     default: Refuse();
   }

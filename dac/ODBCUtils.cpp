@@ -523,6 +523,23 @@ void AdjustDriverSQLType(TODBCDrvType driver, std::int16_t& sqlType, std::uint32
   }
 }
 
+bool IsIntegerSQLType(std::int16_t sqlType) {
+  return sqlType == SQL_TINYINT || sqlType == SQL_SMALLINT || sqlType == SQL_INTEGER ||
+         sqlType == SQL_BIGINT;
+}
+
+void WidenUnsignedSQLType(std::int16_t& sqlType, std::uint32_t& columnSize) {
+  switch (sqlType) {
+    case SQL_SMALLINT: sqlType = SQL_INTEGER; break;
+    case SQL_INTEGER: sqlType = SQL_BIGINT; break;
+    case SQL_BIGINT:
+      sqlType = SQL_DECIMAL;
+      columnSize = std::max<std::uint32_t>(columnSize, 20);  // 18446744073709551615
+      break;
+    default: break;
+  }
+}
+
 std::string ParamValue(const std::vector<std::string>& lines, std::string_view key) {
   const int i = IndexOfKey(lines, key);
   if (i < 0) return "";

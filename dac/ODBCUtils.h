@@ -91,5 +91,10 @@ TODBCDrvType GetODBCDriverType(void* connectionHandle);
 TDBType GetDBMSType(void* connectionHandle);
 // Per-driver corrections of a described SQL type.
 void AdjustDriverSQLType(TODBCDrvType driver, std::int16_t& sqlType, std::uint32_t columnSize);
+// Whole-number SQL types, whose sign a driver reports (SQL_DESC_UNSIGNED).
+bool IsIntegerSQLType(std::int16_t sqlType);
+// An unsigned whole-number column as the signed type that holds every value of it: SMALLINT
+// as INTEGER, INTEGER as BIGINT, BIGINT as DECIMAL of 20 digits; TINYINT fits as it is.
+void WidenUnsignedSQLType(std::int16_t& sqlType, std::uint32_t& columnSize);
 
 }  // namespace imp

@@ -180,15 +180,25 @@ Value& TLocalRefVar::Ref(TMachine& m, std::shared_ptr<void>* keep) const {
   return *ref.Target;
 }
 
+namespace {
+// A field that holds no value raises on every use, a read or a write.
+Value& FieldOf(TRecordData& rec, int index) {
+  const auto i = static_cast<std::size_t>(index);
+  if (i < rec.Faults.size() && !rec.Faults[i].empty())
+    throw EScriptError(seException, rec.Faults[i]);
+  return rec.Fields[i];
+}
+}  // namespace
+
 Value& TFieldRef::Ref(TMachine& m, std::shared_ptr<void>* keep) const {
   const auto& rec = static_cast<const TLValue&>(*Obj).Ref(m, keep).Rec();
   if (keep) *keep = rec;
-  return rec->Fields[Index];
+  return FieldOf(*rec, Index);
 }
 
 Value TFieldValue::Eval(TMachine& m) const {
   const Value obj = Obj->Eval(m);
-  return obj.Rec()->Fields[Index];
+  return FieldOf(*obj.Rec(), Index);
 }
 
 namespace {

@@ -43,8 +43,13 @@ TScriptRecord ToHostRecord(const Value& v, const TType* type) {
 
 Value FromHostRecord(TScriptRecord& r, const TType* type) {
   auto rec = std::make_shared<TRecordData>();
-  for (std::size_t i = 0; i < type->Fields.size(); ++i)
+  for (std::size_t i = 0; i < type->Fields.size(); ++i) {
     rec->Fields.push_back(FromVariant(r.Field(i), type->Fields[i].Type));
+    if (!r.Fault(i).empty()) {
+      rec->Faults.resize(type->Fields.size());
+      rec->Faults[i] = r.Fault(i);
+    }
+  }
   Value v;
   v.V = std::move(rec);
   return v;
@@ -76,12 +81,25 @@ std::string TScriptMessage::ToString() const {
   return "[Error] (" + std::to_string(Row) + ":" + std::to_string(Col) + "): " + Text;
 }
 
-Variant& TScriptRecord::operator[](std::string_view name) {
+std::size_t TScriptRecord::IndexOf(std::string_view name) const {
   const std::string key = FoldCase(name);
   for (std::size_t i = 0; i < names_.size(); ++i) {
-    if (FoldCase(names_[i]) == key) return values_[i];
+    if (FoldCase(names_[i]) == key) return i;
   }
   throw Exception("Unknown field '" + std::string(name) + "'");
+}
+
+Variant& TScriptRecord::operator[](std::string_view name) { return values_[IndexOf(name)]; }
+
+void TScriptRecord::SetFault(std::string_view name, std::string message) {
+  const std::size_t i = IndexOf(name);
+  faults_.resize(values_.size());
+  faults_[i] = std::move(message);
+}
+
+const std::string& TScriptRecord::Fault(std::size_t i) const {
+  static const std::string none;
+  return i < faults_.size() ? faults_[i] : none;
 }
 
 TPascalScript::TPascalScript() : host_(std::make_unique<TLibrary>(&StandardLibrary())) {}

@@ -49,10 +49,17 @@ class TScriptRecord {
   Variant& Field(std::size_t i) { return values_.at(i); }
   // By name, letter case ignored; Exception "Unknown field 'X'" when there is none.
   Variant& operator[](std::string_view name);
+  // The field holds no value: a script that reads it stops with this message (a run-time
+  // error of code 6), while its other fields read as usual.
+  void SetFault(std::string_view name, std::string message);
+  // The message of a field set with SetFault; empty for the others.
+  const std::string& Fault(std::size_t i) const;
 
  private:
+  std::size_t IndexOf(std::string_view name) const;
   std::vector<std::string> names_;
   std::vector<Variant> values_;
+  std::vector<std::string> faults_;  // empty, or one per field
 };
 
 // One call of a host routine. Writing to a var parameter's Arg changes the script's variable.

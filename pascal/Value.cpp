@@ -37,6 +37,7 @@ Value StoredCopy(const Value& v) {
     auto copy = std::make_shared<TRecordData>();
     copy->Fields.reserve((*rec)->Fields.size());
     for (const Value& f : (*rec)->Fields) copy->Fields.push_back(StoredCopy(f));
+    copy->Faults = (*rec)->Faults;
     Value out;
     out.V = std::move(copy);
     return out;

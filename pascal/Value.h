@@ -54,6 +54,9 @@ struct Value {
 
 struct TRecordData {
   std::vector<Value> Fields;
+  // Empty, or per field the message of the run-time error that reading it raises (a value
+  // a host routine could not give in the field's type); empty text for a plain field.
+  std::vector<std::string> Faults;
 };
 struct TArrayData {
   std::vector<Value> Items;

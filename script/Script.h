@@ -49,6 +49,8 @@ struct TFieldResult {
   double AsFloat = 0;
   double AsDate = 0;
   std::int64_t AsLargeInt = 0;
+  // A whole number beyond the Integer range: the error that reading AsInteger raises.
+  std::string AsIntegerError;
 };
 
 struct TScriptParam {
@@ -88,6 +90,9 @@ class TScript {
   bool DS_EOF(int handle);
   bool DS_BOF(int handle);
   void DS_Next(int handle);
+  // A whole-number field fills AsInteger and AsLargeInt; beyond the Integer range AsInteger
+  // holds no value and AsIntegerError "<value> of field '<name>' is outside the Integer
+  // range ...", which the script meets when it reads AsInteger.
   TFieldResult DS_GetFieldByName(int handle, std::string_view fieldName);
   bool GetParamIsNull(std::string_view name) const;
   std::string GetParamValue(std::string_view name) const;

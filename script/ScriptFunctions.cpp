@@ -7,9 +7,11 @@
 #include "dac/DACComponentsQuery.h"
 #include "dac/DACDatabase.h"
 #include "dac/DACDatabaseKind.h"
+#include "dac/ODBCNumbers.h"
 #include "pascal/PascalScript.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "rtl/Format.h"
 #include "rtl/data/Field.h"
 #include "script/SQLText.h"
 #include "script/Script.h"
@@ -81,9 +83,24 @@ TFieldResult TScript::DS_GetFieldByName(int handle, std::string_view fieldName) 
   TFieldResult result;
   result.AsString = field->AsString();
   switch (field->DataType()) {
+    // Every whole-number field; AsInteger of one beyond the Integer range is an error.
     case ftSmallint:
     case ftInteger:
-    case ftLargeint: result.AsInteger = static_cast<std::int32_t>(field->AsLargeInt()); break;
+    case ftWord:
+    case ftAutoInc:
+    case ftShortint:
+    case ftByte:
+    case ftLongWord:
+    case ftLargeint: {
+      const std::int64_t value = field->AsLargeInt();
+      result.AsLargeInt = value;
+      if (InRange(value, kIntegerRange))
+        result.AsInteger = static_cast<std::int32_t>(value);
+      else
+        result.AsIntegerError =
+            OutsideRangeMessage(IntToStr(value), "field", field->DisplayName(), kIntegerRange);
+      break;
+    }
     case ftFloat:
     case ftCurrency:
     case ftBCD:
@@ -194,6 +211,7 @@ void TScript::RegisterFunctions(TPascalScript& engine) {
          r["AsFloat"] = Variant(f.AsFloat);
          r["AsDate"] = Variant(f.AsDate);
          r["AsLargeInt"] = Variant(f.AsLargeInt);
+         if (!f.AsIntegerError.empty()) r.SetFault("AsInteger", f.AsIntegerError);
        }},
       {"function GetSelectedStores(USER : Integer) : String",
        [this](TCall& c) { c.SetResult(GetSelectedStores(c.Arg(0).AsInteger())); }},

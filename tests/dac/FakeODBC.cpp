@@ -167,9 +167,9 @@ SQLRETURN DescribeCol(SQLHSTMT, SQLUSMALLINT n, SQLCHAR* name, SQLSMALLINT, SQLS
   *nullable = SQL_NULLABLE;
   return SQL_SUCCESS;
 }
-SQLRETURN ColAttribute(SQLHSTMT, SQLUSMALLINT, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*,
-                       SQLLEN* numeric) {
-  *numeric = 0;
+SQLRETURN ColAttribute(SQLHSTMT, SQLUSMALLINT n, SQLUSMALLINT field, SQLPOINTER, SQLSMALLINT,
+                       SQLSMALLINT*, SQLLEN* numeric) {
+  *numeric = field == SQL_DESC_UNSIGNED && State().columns.at(n - 1u).isUnsigned ? SQL_TRUE : 0;
   return SQL_SUCCESS;
 }
 SQLRETURN BindCol(SQLHSTMT, SQLUSMALLINT n, SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN length,
@@ -199,6 +199,10 @@ void FillBound(const std::vector<std::optional<std::string>>& row) {
         *static_cast<SQLINTEGER*>(b.buffer) = static_cast<SQLINTEGER>(number);
       if (b.cType == SQL_C_SBIGINT) *static_cast<SQLBIGINT*>(b.buffer) = number;
       if (b.ind != nullptr) *b.ind = 0;
+    } else {
+      std::memcpy(b.buffer, value->data(),
+                  std::min(value->size(), static_cast<std::size_t>(b.length)));
+      if (b.ind != nullptr) *b.ind = static_cast<SQLLEN>(value->size());
     }
   }
 }

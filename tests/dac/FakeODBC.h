@@ -35,6 +35,7 @@ struct Column {
   std::string name;
   SQLSMALLINT sqlType = SQL_VARCHAR;
   SQLULEN size = 0;
+  bool isUnsigned = false;  // SQL_DESC_UNSIGNED
 };
 
 // One result set answered by the next execute or catalog call.
@@ -57,7 +58,8 @@ struct Script {
   std::vector<BoundParam> bound;
   std::vector<SQLLEN> pieces;
   std::vector<Column> columns;
-  // One row of raw bytes per column; nullopt is NULL.
+  // One row per column: text for columns bound as text or integers, else the raw bytes of
+  // the bound C type; nullopt is NULL.
   std::vector<std::vector<std::optional<std::string>>> rows;
   // SQLGetData reports SQL_NO_TOTAL instead of the length.
   bool noTotal = false;

@@ -7,6 +7,7 @@
 
 #include "dac/ODBCApi.h"
 #include "dac/ODBCConnection.h"
+#include "dac/ODBCDateStructs.h"
 #include "dac/ODBCStatement.h"
 #include "rtl/DateTime.h"
 #include "tests/dac/FakeODBC.h"
@@ -179,6 +180,58 @@ TEST_F(ODBCFake, ReadsFirebirdLongTextAsUtf8CarriedInWideCharacters) {
   EXPECT_EQ(memo.SQLType, SQL_WLONGVARCHAR);
   EXPECT_EQ(memo.CType, SQL_C_WCHAR);
   EXPECT_EQ(memo.AsString(), utf8);
+}
+
+TEST_F(ODBCFake, ReadsUnsignedWholeNumbersWhole) {
+  fake::State().columns = {{"tiny", SQL_TINYINT, 3, true},
+                           {"small", SQL_SMALLINT, 5, true},
+                           {"int", SQL_INTEGER, 10, true},
+                           {"big", SQL_BIGINT, 20, true},
+                           {"signed", SQL_INTEGER, 10, false}};
+  fake::State().rows = {{"255", "65535", "4294967295", "18446744073709551615", "-1"}};
+  FakeSession session("sqlncli10.dll");
+  session.statement.SetSQL("select tiny, small, int, big, signed from t");
+  session.statement.Execute();
+  const TODBCColumns& columns = session.statement.Cursor().Columns();
+  const struct {
+    const char* name;
+    SQLSMALLINT sqlType;
+    TFieldType fieldType;
+    const char* text;
+  } cases[] = {{"tiny", SQL_TINYINT, ftSmallint, "255"},
+               {"small", SQL_INTEGER, ftInteger, "65535"},
+               {"int", SQL_BIGINT, ftLargeint, "4294967295"},
+               {"big", SQL_DECIMAL, ftFMTBcd, "18446744073709551615"},
+               {"signed", SQL_INTEGER, ftInteger, "-1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TODBCColumn& column = columns.ColumnByName(c.name);
+    EXPECT_EQ(column.SQLType, c.sqlType);
+    EXPECT_EQ(column.DataType(), c.fieldType);
+    EXPECT_EQ(column.AsString(), c.text);
+  }
+}
+
+template <typename T>
+std::string RawBytes(const T& value) {
+  return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+TEST_F(ODBCFake, ReadsTimesWithTheirMilliseconds) {
+  // SQL Server's time(7) in its TIME2 structure, and a time in the TIMESTAMP structure with
+  // the day of the read as its date.
+  const TTime2Struct time2{12, 34, 56, 0, 789123400};
+  const SQL_TIMESTAMP_STRUCT stamp{2026, 12, 15, 7, 0, 1, 5000000};
+  fake::State().columns = {{"t2", kSQL_SS_TIME2, 16}, {"t", SQL_TYPE_TIME, 12}};
+  fake::State().rows = {{RawBytes(time2), RawBytes(stamp)}};
+  FakeSession session("sqlncli10.dll");
+  session.statement.SetSQL("select t2, t from t");
+  session.statement.Execute();
+  const TODBCColumns& columns = session.statement.Cursor().Columns();
+  EXPECT_EQ(columns[1].AsDateTime(), EncodeTime(12, 34, 56, 789));
+  EXPECT_EQ(columns[2].CType, SQL_C_TYPE_TIMESTAMP);
+  EXPECT_EQ(columns[2].AsDateTime(), EncodeTime(7, 0, 1, 5));
+  EXPECT_EQ(columns[2].AsVariant(), Variant::FromDate(EncodeTime(7, 0, 1, 5)));
 }
 
 SQLRETURN TruncatedFetch(SQLHSTMT) { return SQL_SUCCESS_WITH_INFO; }

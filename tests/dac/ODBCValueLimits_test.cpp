@@ -1,6 +1,6 @@
 // Values at the limits of their types on the private PostgreSQL cluster: integers that do not
 // fit their parameter, exact numerics and fractional seconds on their way in, and exact reads
-// of wide numbers through columns and fields.
+// of wide numbers, unsigned columns and times through columns and fields.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +9,7 @@
 #include "dac/ODBCStatement.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
+#include "rtl/data/Field.h"
 #include "tests/dac/PgSupport.h"
 
 namespace imp {
@@ -286,6 +287,92 @@ TEST(ODBCValueLimits, WideNumbersReadExactlyOrRaise) {
       EXPECT_EQ(e.what(), c.message);
     }
   }
+}
+
+TEST(ODBCValueLimits, UnsignedColumnsReadWhole) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  // psqlODBC describes oid and xid as INTEGER and reports them unsigned.
+  const std::string sql =
+      "select cast(4000000000 as oid) as o, cast('4294967295' as xid) as x, "
+      "cast(-1 as integer) as i, cast(-2 as smallint) as s";
+  TODBCQuery query;
+  query.SetConnection(connection.get());
+  query.SetSQL(sql);
+  query.Open();
+  TODBCStatement statement;
+  statement.SetConnection(connection.get());
+  statement.SetSQL(sql);
+  statement.Execute();
+  const struct {
+    const char* name;
+    TFieldType type;
+    std::int64_t value;
+  } cases[] = {{"o", ftLargeint, 4000000000},
+               {"x", ftLargeint, 4294967295},
+               {"i", ftInteger, -1},
+               {"s", ftSmallint, -2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TField& field = *query.FieldByName(c.name);
+    const TODBCColumn& column = statement.Cursor().Columns().ColumnByName(c.name);
+    EXPECT_EQ(field.DataType(), c.type);
+    EXPECT_EQ(field.AsLargeInt(), c.value);
+    EXPECT_EQ(field.AsString(), std::to_string(c.value));
+    EXPECT_EQ(column.AsLargeInt(), c.value);
+    EXPECT_EQ(column.AsString(), std::to_string(c.value));
+  }
+  try {
+    (void)statement.Cursor().Columns().ColumnByName("o").AsInteger();
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(),
+                 "4000000000 of column 'o' is outside the Integer range -2147483648 to 2147483647");
+  }
+}
+
+TEST(ODBCValueLimits, TimeColumnsKeepTheirMilliseconds) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  CreateValues(*connection);
+  const std::string sql =
+      "select cast('12:34:56.789' as time) as t, cast('23:59:59.999999' as time) as late, "
+      "cast('07:00:01' as time(0)) as whole, cast(null as time) as nil";
+  TODBCQuery query;
+  query.SetConnection(connection.get());
+  query.SetSQL(sql);
+  query.Open();
+  TODBCStatement statement;
+  statement.SetConnection(connection.get());
+  statement.SetSQL(sql);
+  statement.Execute();
+  const struct {
+    const char* name;
+    TDateTime time;
+  } reads[] = {{"t", EncodeTime(12, 34, 56, 789)},
+               {"late", EncodeTime(23, 59, 59, 999)},
+               {"whole", EncodeTime(7, 0, 1, 0)},
+               {"nil", 0}};
+  for (const auto& c : reads) {
+    SCOPED_TRACE(c.name);
+    // No date part: the driver's timestamp structure carries today's date.
+    EXPECT_EQ(query.FieldByName(c.name)->AsDateTime(), c.time);
+    EXPECT_EQ(statement.Cursor().Columns().ColumnByName(c.name).AsDateTime(), c.time);
+  }
+  EXPECT_EQ(query.FieldByName("t")->DataType(), ftTime);
+  EXPECT_TRUE(query.FieldByName("nil")->IsNull());
+
+  const TField& field = *query.FieldByName("t");
+  const TODBCColumn& column = statement.Cursor().Columns().ColumnByName("t");
+  const StoredCase writes[] = {
+      {"field copied", "tm", [&](TODBCParam& p) { p.AssignField(field); }, "12:34:56.789"},
+      {"field value written back", "tm", [&](TODBCParam& p) { p.SetAsVariant(field.Value()); },
+       "12:34:56.789"},
+      {"column copied", "tm", [&](TODBCParam& p) { p.AssignValue(column); }, "12:34:56.789"},
+      {"column into a timestamp", "ts", [&](TODBCParam& p) { p.AssignValue(column); },
+       "1899-12-30 12:34:56.789"},
+  };
+  for (const StoredCase& c : writes) ExpectStored(*connection, c);
 }
 
 }  // namespace

@@ -196,6 +196,29 @@ TEST(PascalScript, VarParametersOfHostRoutinesAreWrittenBack) {
   EXPECT_EQ(seen, "21ink3|42outk93");
 }
 
+TEST(PascalScript, AFieldWithoutAValueRaisesWhereverTheScriptUsesIt) {
+  TPascalScript engine;
+  std::string seen;
+  engine.AddType("TPair", "record Key: String; Count: Integer; end");
+  engine.AddRoutine("function Get: TPair", [](TScriptCall& c) {
+    c.ResultRecord()["Key"] = "k";
+    c.ResultRecord().SetFault("count", "too large");
+  });
+  engine.AddRoutine("procedure Show(S: String)",
+                    [&](TScriptCall& c) { seen += "|" + c.Arg(0).AsString(); });
+  ASSERT_TRUE(
+      engine.Compile("var p, q: TPair; begin\n"
+                     "p := Get; q := p; Show(Get.Key + q.Key);\n"
+                     "try Show(IntToStr(Get.Count)); except Show('caught'); end;\n"
+                     "q.Count := 1;\n"
+                     "end."));
+  EXPECT_FALSE(engine.Execute());
+  EXPECT_EQ(seen, "|kk|caught");
+  EXPECT_EQ(engine.LastError().Code, 6);
+  EXPECT_EQ(engine.LastError().Row, 4);
+  EXPECT_EQ(engine.LastError().Text, "too large");
+}
+
 TEST(PascalScript, ConstantsAndEnumsReachTheScript) {
   TPascalScript engine;
   std::map<std::string, Variant> got;

@@ -62,6 +62,52 @@ TEST(ScriptFunctions, ReadsValuesAndLoopsOverADataSet) {
   EXPECT_EQ(r.ResultString, "2[] bof a1150 b2225 1");
 }
 
+TEST(ScriptFunctions, WholeNumberFieldsReadWholeOrRaiseNamingTheField) {
+  IMP_REQUIRE_PG(pg);
+  THostOnDatabase h(pg);
+  RunSQL(*h.db, "drop table if exists script_serial");
+  RunSQL(*h.db, "create table script_serial (id serial, code integer)");
+  RunSQL(*h.db, "insert into script_serial (code) values (5)");
+  const char* const range = " is outside the Integer range -2147483648 to 2147483647";
+  // AsInteger raises only when it is read: the other members of such a field read as usual.
+  const struct {
+    const char* name;
+    const char* select;  // one row, one column named id
+    const char* member;
+    std::string result;
+  } cases[] = {
+      {"bigint beyond Integer", "select cast(3000000000 as bigint) as id", "AsInteger",
+       std::string("Error in Script Line 1\n\r3000000000 of field 'id'") + range},
+      {"bigint below Integer", "select cast(-5000000000 as bigint) as id", "AsInteger",
+       std::string("Error in Script Line 1\n\r-5000000000 of field 'id'") + range},
+      {"largest Integer of a bigint", "select cast(2147483647 as bigint) as id", "AsInteger",
+       "2147483647"},
+      {"bigint as Int64", "select cast(3000000000 as bigint) as id", "AsLargeInt", "3000000000"},
+      {"bigint as text", "select cast(5601234567890 as bigint) as id", "AsString", "5601234567890"},
+      {"oid beyond Integer", "select cast(4000000000 as oid) as id", "AsInteger",
+       std::string("Error in Script Line 1\n\r4000000000 of field 'id'") + range},
+      {"oid as Int64", "select cast(4000000000 as oid) as id", "AsLargeInt", "4000000000"},
+      {"serial column", "select id from script_serial", "AsInteger", "1"},
+      {"smallint as Int64", "select cast(-7 as smallint) as id", "AsLargeInt", "-7"},
+      {"null bigint", "select cast(null as bigint) as id", "AsInteger", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TScriptResult r = h.Run(std::string("write(VarToStr(DS_GetFieldByName(DS_Execute('") +
+                                  c.select + "'), 'id')." + c.member + "))");
+    EXPECT_EQ(r.ResultString, c.result);
+  }
+  // Kept in a variable, the record reads its other members and raises at AsInteger's line.
+  const TScriptResult kept = h.Run(
+      "program Kept; var f: TFieldResult; begin\n"
+      "f := DS_GetFieldByName(DS_Execute('select cast(-3000000000 as bigint) as n'), 'n');\n"
+      "write(f.AsString + ' ' + IntToStr(f.AsLargeInt));\n"
+      "write(IntToStr(f.AsInteger)); end.");
+  EXPECT_EQ(kept.ResultCode, 6);
+  EXPECT_EQ(kept.ResultString,
+            std::string("Error in Kept Line 4\n\r-3000000000 of field 'n'") + range);
+}
+
 TEST(ScriptFunctions, ExecutesStatementsAndFreesDataSetsAtTheEndOfARun) {
   IMP_REQUIRE_PG(pg);
   THostOnDatabase h(pg);
