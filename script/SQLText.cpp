@@ -70,7 +70,8 @@ TSQLDialect SQLDialectOf(TDBType kind) {
 }
 
 std::size_t DollarTagLength(std::u32string_view text, std::size_t i) {
-  if (i >= text.size() || text[i] != U'$') return 0;
+  // A dollar inside a name (rdb$database) opens nothing.
+  if (i >= text.size() || text[i] != U'$' || (i > 0 && IsNameChar(text[i - 1]))) return 0;
   std::size_t end = i + 1;
   if (end < text.size() && text[end] >= U'0' && text[end] <= U'9') return 0;
   while (end < text.size() && text[end] != U'$' && IsNameChar(text[end])) ++end;
@@ -101,15 +102,12 @@ TSQLSpan TSQLLexer::Step(std::u32string_view text, std::size_t i) {
         FState = escaped ? TState::EscapedLiteral : TState::Literal;
         return TSQLSpan::Literal;
       }
-      // A dollar inside a name (rdb$database) opens nothing.
-      if (c == U'$' && FDialect.DollarQuotes && (i == 0 || !IsNameChar(text[i - 1]))) {
-        if (const std::size_t tag = DollarTagLength(text, i); tag > 0) {
-          FState = TState::DollarQuoted;
-          FOpenedAt = i;
-          FTagLength = tag;
-          Skip(tag - 1, TSQLSpan::Literal);
-          return TSQLSpan::Literal;
-        }
+      if (const std::size_t tag = FDialect.DollarQuotes ? DollarTagLength(text, i) : 0; tag > 0) {
+        FState = TState::DollarQuoted;
+        FOpenedAt = i;
+        FTagLength = tag;
+        Skip(tag - 1, TSQLSpan::Literal);
+        return TSQLSpan::Literal;
       }
       if (c == U'"' || (c == U'[' && FDialect.BracketNames)) {
         FState = c == U'"' ? TState::DoubleQuoted : TState::Bracketed;

@@ -34,7 +34,7 @@ struct TSQLDialect {
 TSQLDialect SQLDialectOf(TDBType kind);
 
 // The length of the dollar-quote tag ($$ or $tag$, tag a name that starts with no digit)
-// at text[i]; 0 when none starts there.
+// at text[i]; 0 when none starts there or the dollar stands inside a name.
 std::size_t DollarTagLength(std::u32string_view text, std::size_t i);
 
 // Reads an SQL text character by character: string literals ('...' with doubled quotes,

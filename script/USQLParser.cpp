@@ -90,9 +90,8 @@ void TSQLParser::Parse() {
 }
 
 std::size_t TSQLParser::DollarTag(std::u32string_view text, std::int32_t start) const {
-  // A dollar inside a name (rdb$database) opens nothing.
-  if (!FDialect.DollarQuotes || (start > 0 && sqltext::IsNameChar(text[start - 1]))) return 0;
-  return sqltext::DollarTagLength(text, static_cast<std::size_t>(start));
+  return FDialect.DollarQuotes ? sqltext::DollarTagLength(text, static_cast<std::size_t>(start))
+                               : 0;
 }
 
 token_info TSQLParser::GetNextToken() {

@@ -26,6 +26,21 @@ void CreateValues(TODBCConnection& connection) {
          "n19 numeric(19,4), u numeric, ts timestamp, tm time)");
 }
 
+// One SQL text read both ways: as a data set and through a statement's cursor.
+struct TBothReads {
+  TBothReads(TODBCConnection& connection, const std::string& sql) {
+    statement.SetConnection(&connection);
+    statement.SetSQL(sql);
+    statement.Execute();
+    query.SetConnection(&connection);
+    query.SetSQL(sql);
+    query.Open();
+  }
+  TODBCColumns& Columns() { return statement.Cursor().Columns(); }
+  TODBCStatement statement;
+  TODBCQuery query;
+};
+
 std::string Text(TODBCConnection& connection, const std::string& sql) {
   TODBCStatement read;
   read.SetConnection(&connection);
@@ -223,15 +238,9 @@ TEST(ODBCValueLimits, WideNumbersReadExactlyOrRaise) {
       "cast(9007199254740993 as numeric) as big, cast(-2147483648 as numeric) as low, "
       "cast(922337203685477.5807 as numeric(19,4)) as cur, cast(2.5 as numeric) as half, "
       "cast('70000' as varchar(10)) as txt";
-  TODBCStatement statement;
-  statement.SetConnection(connection.get());
-  statement.SetSQL(sql);
-  statement.Execute();
-  TODBCColumns& columns = statement.Cursor().Columns();
-  TODBCQuery query;
-  query.SetConnection(connection.get());
-  query.SetSQL(sql);
-  query.Open();
+  TBothReads reads(*connection, sql);
+  TODBCColumns& columns = reads.Columns();
+  TODBCQuery& query = reads.query;
 
   const auto column = [&](const char* name) -> const TODBCColumn& {
     return columns.ColumnByName(name);
@@ -296,14 +305,9 @@ TEST(ODBCValueLimits, UnsignedColumnsReadWhole) {
   const std::string sql =
       "select cast(4000000000 as oid) as o, cast('4294967295' as xid) as x, "
       "cast(-1 as integer) as i, cast(-2 as smallint) as s";
-  TODBCQuery query;
-  query.SetConnection(connection.get());
-  query.SetSQL(sql);
-  query.Open();
-  TODBCStatement statement;
-  statement.SetConnection(connection.get());
-  statement.SetSQL(sql);
-  statement.Execute();
+  TBothReads both(*connection, sql);
+  TODBCQuery& query = both.query;
+  TODBCStatement& statement = both.statement;
   const struct {
     const char* name;
     TFieldType type;
@@ -338,14 +342,9 @@ TEST(ODBCValueLimits, TimeColumnsKeepTheirMilliseconds) {
   const std::string sql =
       "select cast('12:34:56.789' as time) as t, cast('23:59:59.999999' as time) as late, "
       "cast('07:00:01' as time(0)) as whole, cast(null as time) as nil";
-  TODBCQuery query;
-  query.SetConnection(connection.get());
-  query.SetSQL(sql);
-  query.Open();
-  TODBCStatement statement;
-  statement.SetConnection(connection.get());
-  statement.SetSQL(sql);
-  statement.Execute();
+  TBothReads both(*connection, sql);
+  TODBCQuery& query = both.query;
+  TODBCStatement& statement = both.statement;
   const struct {
     const char* name;
     TDateTime time;
