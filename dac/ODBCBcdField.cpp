@@ -97,6 +97,9 @@ TODBCBcdField::TODBCBcdField(TComponent* owner, TFieldType type) : TField(owner,
 Variant TODBCBcdField::Normalize(const Variant& value) const {
   std::string text;
   switch (value.VarType()) {
+    case varFMTBcd:
+      return TryNormalText(value.RawString(), '.', text) ? Variant::FromDecimalText(std::move(text))
+                                                         : value;
     case varString:
     case varUString:
     case varOleStr: {

@@ -104,6 +104,7 @@ TODBCDrvType TODBCSQLVAR::GetDriver() const {
 
 void TODBCSQLVAR::SetFetched(std::vector<std::uint8_t> bytes, std::size_t terminatorBytes) {
   given_ = nullptr;
+  numberText_ = false;
   dataLength_ = static_cast<std::int32_t>(bytes.size());
   StrLen_Or_Ind = dataLength_;
   data_ = std::move(bytes);
@@ -122,6 +123,7 @@ void TODBCSQLVAR::AssignValue(const TODBCSQLVAR& source) {
     dataLength_ = source.dataLength_;
     CType = source.CType;
     StrLen_Or_Ind = source.StrLen_Or_Ind;
+    numberText_ = source.numberText_;
     Modified = true;
   } else if (source.IsNumericText()) {
     SetAsDecimalText(source.AsString());
@@ -134,6 +136,15 @@ void TODBCSQLVAR::AssignValue(const TODBCSQLVAR& source) {
 void TODBCSQLVAR::SetAsDecimalText(const std::string& text) {
   const TWriting writing(*this, &TODBCSQLVAR::SetAsDecimalText, text);
   if (!AssignDecimalText(text)) SetAsFloat(TextToFloatOrZero(text));
+}
+
+void TODBCSQLVAR::SetAsExactDecimal(const std::string& text) {
+  const TWriting writing(*this, &TODBCSQLVAR::SetAsExactDecimal, text);
+  if (SQLType == 0)
+    SetAsString(text);
+  else
+    SetAsDecimalText(text);
+  numberText_ = !IsNull() && (IsCharCType(CType) || CType == SQL_C_WCHAR);
 }
 
 bool TODBCSQLVAR::AssignDecimalText(const std::string& text) {
@@ -164,12 +175,14 @@ void TODBCSQLVAR::Clear() {
   const TWriting writing(*this, &TODBCSQLVAR::Clear);
   CType = DefaultCType(SQLType);
   StrLen_Or_Ind = kNullData;
+  numberText_ = false;
 }
 
 std::uint8_t* TODBCSQLVAR::Store(std::size_t size, std::int16_t cType, std::int16_t defaultSQLType,
                                  std::int64_t indicator) {
   data_.assign(size, 0);
   dataLength_ = static_cast<std::int32_t>(size);
+  numberText_ = false;
   CType = cType;
   if (SQLType == 0) SQLType = defaultSQLType;
   StrLen_Or_Ind = indicator;
@@ -512,7 +525,7 @@ Variant TODBCSQLVAR::AsVariant() const {
     // Numeric text as its own exact text, as the decimal fields hold it; a text in another
     // form (an exponent, NaN) as the number it reads as.
     case SQL_C_WCHAR: {
-      if (!IsNumericText()) return Variant(AsString());
+      if (!IsNumericText() && !numberText_) return Variant(AsString());
       std::string text = Trim(AsString());
       TBcd bcd;
       return TryStrToBcd(text, '.', bcd) ? Variant::FromDecimalText(std::move(text))

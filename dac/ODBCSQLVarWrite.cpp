@@ -180,7 +180,8 @@ void TODBCSQLVAR::SetAsCurrency(std::int64_t scaled) {
 
 void TODBCSQLVAR::SetAsBcd(const TBcd& value) {
   const TWriting writing(*this, &TODBCSQLVAR::SetAsBcd, value);
-  SetAsString(BcdToStr(value, FormatSettings().DecimalSeparator));
+  // Exact text inside the program always has '.', whatever the process separator is.
+  SetAsString(BcdToStr(value, '.'));
 }
 
 void TODBCSQLVAR::SetAsDateTime(TDateTime value, std::uint32_t subMsNanos) {
@@ -321,6 +322,7 @@ void TODBCSQLVAR::SetAsVariant(const Variant& value) {
     case varSingle: return SetAsSingle(static_cast<float>(value.AsDouble()));
     case varDouble: return SetAsFloat(value.AsDouble());
     case varCurrency: return SetAsCurrency(value.AsCurrency());
+    case varFMTBcd: return SetAsExactDecimal(value.RawString());
     case varDate: return SetAsDateTime(value.AsDateTime(), value.SubMsNanos());
     case varOleStr:
     case varString:

@@ -88,6 +88,10 @@ class TODBCSQLVAR {
   // whole part (cut, as from a double, but on the digits), decimal and text types the text,
   // other types the number through a double.
   void SetAsDecimalText(const std::string& text);
+  // An exact decimal number given as its plain text: SetAsDecimalText, or the text itself
+  // for a holder without a type. Held as text (a text parameter), AsVariant still gives the
+  // number, as a float given to such a holder stays a float.
+  void SetAsExactDecimal(const std::string& text);
 
   // The last value given to this holder, as the writer call that gave it; empty when the
   // value came otherwise (a fetch, a copy of a holder that had none, a failed write). The
@@ -136,7 +140,8 @@ class TODBCSQLVAR {
   bool CharView(std::string_view& text) const;
   std::string AsMemo() const { return AsString(); }
   TBytes AsBlob() const;
-  // Numeric text gives its exact text ('.' separator), as a decimal field's value.
+  // Numeric text, and text given as an exact decimal, gives an exact decimal Variant, as a
+  // decimal field's value.
   Variant AsVariant() const;
 
   // Writers: reset, then dispatch on SQLType (see the .cpp); set Modified.
@@ -247,6 +252,8 @@ class TODBCSQLVAR {
   TODBCDriverSource* collection_ = nullptr;
   TGivenWrite given_;
   int writeDepth_ = 0;  // writers and conversions running on this holder
+  // The character text was given as an exact decimal number (SetAsExactDecimal).
+  bool numberText_ = false;
 };
 
 class TODBCParam : public TODBCSQLVAR {

@@ -14,10 +14,10 @@
 namespace imp {
 namespace {
 
-// Kinds in the order CompareVariants sorts them; an exact decimal text is a number.
+// Kinds in the order CompareVariants sorts them; an exact decimal is a number.
 int KindRank(const Variant& v) {
   if (v.IsClear()) return 0;
-  if (v.IsString()) return v.IsDecimalText() ? 1 : 2;
+  if (v.IsString()) return 2;
   if (v.VarType() == varByteArray) return 3;
   return 1;
 }

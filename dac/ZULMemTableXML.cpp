@@ -428,7 +428,7 @@ std::string TZULMemTable::ValueToXML(const TField& field) const {
   if (IsDecimalType(t)) {
     // The exact fields hold their plain text with '.'.
     const Variant value = field.Value();
-    return value.IsString() ? value.RawString() : FloatToXML(field.AsFloat());
+    return value.IsDecimal() || value.IsString() ? value.RawString() : FloatToXML(field.AsFloat());
   }
   if (t == ftDate || t == ftTime || t == ftDateTime) {
     const TDateTime value = field.AsDateTime();

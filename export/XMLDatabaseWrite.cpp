@@ -144,7 +144,7 @@ bool ValueText(const TField& field, const TValueFormats& formats, std::string& v
   const TFieldType type = field.DataType();
   // The exact fields hold the plain decimal text, '.' as separator.
   if (IsDecimalType(type)) {
-    if (const Variant held = field.Value(); held.IsString()) {
+    if (const Variant held = field.Value(); held.IsDecimal() || held.IsString()) {
       value = held.RawString();
       return true;
     }

@@ -67,6 +67,7 @@ void TDACParamData::SetValues(const Variant& value) {
   switch (value.VarType()) {
     case varInteger:
     case varDouble:
+    case varFMTBcd:
     case varDate: FDateTime->SetDateTime(value.AsDouble()); break;
     case varString:
     case varUString:

@@ -45,6 +45,8 @@ Variant MasterValue(const Variant& value) {
     case varSmallint:
     case varInteger: return Variant(value.AsInteger());
     case varDouble: return Variant(value.AsDouble());
+    // An exact decimal goes as itself: its text has the process separator.
+    case varFMTBcd: return value;
     case varDate:
       if (HasFractionOfSecond(value)) return value;
       [[fallthrough]];

@@ -41,7 +41,7 @@ Variant KeyAsType(const Variant& key, TFieldType type) {
     case ftDateTime: return TimeKeyValue(text, type);
     // Exact decimals with all their digits (no double between).
     case ftBCD:
-    case ftFMTBcd: return Variant::FromDecimalText(text);
+    case ftFMTBcd: return key.IsDecimal() ? key : Variant::FromDecimalText(text);
     default: return Variant(text);
   }
 }

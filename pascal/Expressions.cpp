@@ -107,8 +107,8 @@ const Value& RefOrTemp(const TExpr& e, TMachine& m, Value& temp) {
 
 Variant VariantBinary(Tok op, const Variant& a, const Variant& b) {
   if (a.IsNull() || b.IsNull()) return Variant::Null();
-  const bool decimals = a.IsDecimalText() || b.IsDecimalText();
-  if (op == Tok::Plus && a.IsString() && b.IsString() && !decimals)
+  const bool decimals = a.IsDecimal() || b.IsDecimal();
+  if (op == Tok::Plus && a.IsString() && b.IsString())
     return Variant(a.RawString() + b.RawString());
   // An exact decimal with a number or a number text adds, subtracts and multiplies on its
   // digits; a date keeps its own arithmetic, a text that reads as no number raises below.
@@ -173,7 +173,7 @@ bool VariantCompare(Tok op, const Variant& a, const Variant& b) {
   int cmp = 0;
   if (a.IsNull() || b.IsNull()) {
     cmp = a.IsNull() == b.IsNull() ? 0 : (a.IsNull() ? -1 : 1);  // Null sorts first
-  } else if (a.IsString() && b.IsString() && !a.IsDecimalText() && !b.IsDecimalText()) {
+  } else if (a.IsString() && b.IsString()) {
     cmp = Cmp(a.RawString(), b.RawString());
   } else if (!VarCompareNumbers(a, b, cmp)) {
     cmp = Cmp(a.AsDouble(), b.AsDouble());  // raises for a text that reads as no number

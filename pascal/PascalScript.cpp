@@ -18,6 +18,8 @@ const TType* TypeOfVariant(const Variant& v) {
     case varBoolean: return &types::Boolean;
     case varDate: return &types::DateTime;
     case varCurrency: return &types::Currency;
+    // An exact decimal keeps its digits.
+    case varFMTBcd:
     case varEmpty:
     case varNull: return &types::Variant;
     case varInt64:

@@ -144,15 +144,18 @@ class TFormatter {
     return text;
   }
 
-  // The argument just taken by NextArg holds an exact decimal's text.
-  bool LastArgIsDecimal() const {
+  // The argument just taken by NextArg is an exact decimal, or holds the text of one.
+  bool LastArgIsDecimal(const Variant& arg) const {
+    if (arg.IsDecimal()) return true;
     const std::size_t index = argIndex_ - 1;
     return decimals_ != nullptr && index < decimals_->size() && (*decimals_)[index];
   }
 
   decimal::TDecimal DecimalArg(const Variant& arg) const {
     decimal::TDecimal value;
-    if (!arg.IsString() || !decimal::TryParseDecimalText(arg.RawString(), value)) Invalid();
+    if ((!arg.IsString() && !arg.IsDecimal()) ||
+        !decimal::TryParseDecimalText(arg.RawString(), value))
+      Invalid();
     return value;
   }
 
@@ -163,7 +166,7 @@ class TFormatter {
       case 'x':
       case 'p': {
         const Variant& arg = NextArg();
-        if (LastArgIsDecimal()) return WholeDecimalText(DecimalArg(arg), letter, precision);
+        if (LastArgIsDecimal(arg)) return WholeDecimalText(DecimalArg(arg), letter, precision);
         if (!IsIntegerArg(arg)) Invalid();
         return IntegerText(arg, letter, precision);
       }
@@ -173,13 +176,13 @@ class TFormatter {
       case 'n':
       case 'm': {
         const Variant& arg = NextArg();
-        if (LastArgIsDecimal()) return DecimalText(DecimalArg(arg), letter, precision);
+        if (LastArgIsDecimal(arg)) return DecimalText(DecimalArg(arg), letter, precision);
         if (!IsFloatArg(arg)) Invalid();
         return FloatText(arg, letter, precision);
       }
       case 's': {
         const Variant& arg = NextArg();
-        if (!arg.IsString() || LastArgIsDecimal()) Invalid();
+        if (!arg.IsString() || LastArgIsDecimal(arg)) Invalid();
         const std::string& s = arg.RawString();
         if (precision >= 0) return std::string(utf8::Head(s, static_cast<std::size_t>(precision)));
         return s;

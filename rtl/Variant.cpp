@@ -29,6 +29,31 @@ int InfinitySign(const Variant& v) {
   return v.RawDouble() < 0 ? -1 : 1;
 }
 
+// The settings that read and write exact text inside the program: '.' whatever the process
+// separator is.
+const TFormatSettings& PointSettings() {
+  static const TFormatSettings point;
+  return point;
+}
+
+// An exact decimal's text as a float of its value shows it: the process separator, a "0"
+// before a bare point; every digit kept.
+std::string DecimalDisplayText(const std::string& plain, const TFormatSettings& fs) {
+  std::string text = plain;
+  const std::size_t point = text.find('.');
+  if (point == std::string::npos) return text;
+  text[point] = fs.DecimalSeparator;
+  if (point == 0 || (point == 1 && text[0] == '-')) text.insert(point, "0");
+  return text;
+}
+
+// The value of an exact decimal; its text is always a plain decimal text.
+decimal::TDecimal DecimalValue(const Variant& v) {
+  decimal::TDecimal value;
+  (void)decimal::TryParseDecimalText(v.RawString(), value);
+  return value;
+}
+
 // The exact value of a number, of a finite float by its shortest decimal; false for anything
 // else.
 bool ExactValue(const Variant& v, decimal::TDecimal& out) {
@@ -37,6 +62,7 @@ bool ExactValue(const Variant& v, decimal::TDecimal& out) {
     case varBoolean: out = decimal::FromInt64(v.RawInt() ? -1 : 0); return true;
     case varUInt64: out = decimal::FromUInt64(static_cast<std::uint64_t>(v.RawInt())); return true;
     case varCurrency: out = decimal::FromCurrency(v.RawInt()); return true;
+    case varFMTBcd: out = DecimalValue(v); return true;
     case varSingle:
     case varDouble:
     case varDate:
@@ -44,12 +70,18 @@ bool ExactValue(const Variant& v, decimal::TDecimal& out) {
       out = decimal::ShortestOf(v.RawDouble());
       return true;
     default:
-      if (v.IsDecimalText()) return decimal::TryParseDecimalText(v.RawString(), out);
       if (v.IsString()) return decimal::TryFromText(v.RawString(), FormatSettings(), out);
       if (!v.IsOrdinal()) return false;
       out = decimal::FromInt64(v.RawInt());
       return true;
   }
+}
+
+// The double nearest to an exact decimal.
+double DecimalToDouble(const Variant& v) {
+  double d = 0;
+  (void)TryStrToFloat(v.RawString(), d, PointSettings());
+  return d;
 }
 
 bool TextToBoolean(const std::string& s, bool& out) {
@@ -143,7 +175,7 @@ Variant Variant::FromBytes(TBytes bytes) {
 Variant Variant::FromDecimalText(std::string text) {
   Variant r(std::move(text));
   decimal::TDecimal value;
-  if (decimal::TryParseDecimalText(r.str_, value)) r.int_ = kDecimalTextMark;
+  if (decimal::TryParseDecimalText(r.str_, value)) r.type_ = varFMTBcd;
   return r;
 }
 
@@ -163,7 +195,7 @@ bool Variant::IsOrdinal() const {
 }
 
 bool Variant::IsFloat() const {
-  return type_ == varSingle || type_ == varDouble || type_ == varCurrency;
+  return type_ == varSingle || type_ == varDouble || type_ == varCurrency || type_ == varFMTBcd;
 }
 
 std::string Variant::AsString() const {
@@ -175,6 +207,7 @@ std::string Variant::AsString() const {
     case varSingle:
     case varDouble: return FloatToStr(dbl_);
     case varCurrency: return CurrToStr(int_);
+    case varFMTBcd: return DecimalDisplayText(str_, FormatSettings());
     case varDate: return DateTimeToStr(dbl_);
     case varString:
     case varUString:
@@ -198,6 +231,11 @@ std::int64_t Variant::AsInt64() const {
     case varCurrency: {
       std::int64_t whole = 0;
       (void)decimal::TryRoundToInt64(decimal::FromCurrency(int_), whole);  // always in range
+      return whole;
+    }
+    case varFMTBcd: {
+      std::int64_t whole = 0;
+      if (!decimal::TryRoundToInt64(DecimalValue(*this), whole)) CastError(type_, varInt64);
       return whole;
     }
     case varString:
@@ -244,6 +282,7 @@ double Variant::AsDouble() const {
     case varDouble:
     case varDate: return dbl_;
     case varCurrency: return static_cast<double>(int_) / kCurrencyScale;
+    case varFMTBcd: return DecimalToDouble(*this);
     case varUInt64: return static_cast<double>(static_cast<std::uint64_t>(int_));
     case varBoolean: return int_ ? -1 : 0;
     case varString:
@@ -278,6 +317,7 @@ bool Variant::AsBoolean() const {
       if (TryStrToFloat(str_, d)) return d != 0;
       CastError(type_, varBoolean);
     }
+    case varFMTBcd: return !DecimalValue(*this).IsZero();
     default:
       if (IsOrdinal() || type_ == varCurrency) return int_ != 0;
       CastError(type_, varBoolean);
@@ -304,6 +344,11 @@ TDateTime Variant::AsDateTime() const {
 std::int64_t Variant::AsCurrency() const {
   switch (type_) {
     case varCurrency: return int_;
+    case varFMTBcd: {
+      std::int64_t c = 0;
+      if (!TryStrToCurr(str_, c, PointSettings())) CastError(type_, varCurrency);
+      return c;
+    }
     case varString:
     case varUString:
     case varOleStr: {
@@ -336,8 +381,7 @@ bool Variant::operator==(const Variant& other) const {
     if (type_ != other.type_) return false;
     return *bytes_ == *other.bytes_;
   }
-  if (IsString() && other.IsString() && !IsDecimalText() && !other.IsDecimalText())
-    return str_ == other.str_;
+  if (IsString() && other.IsString()) return str_ == other.str_;
   if (IsEmpty() && other.IsEmpty()) return true;
   int order = 0;
   if (VarCompareNumbers(*this, other, order)) return order == 0;
@@ -367,9 +411,10 @@ bool VarCompareNumbers(const Variant& a, const Variant& b, int& result) {
 bool VarDecimalArithmetic(TDecimalOp op, const Variant& a, const Variant& b, Variant& result) {
   decimal::TDecimal x, y;
   if (!ExactValue(a, x) || !ExactValue(b, y)) return false;
-  const decimal::TDecimal value = op == TDecimalOp::Add        ? decimal::Add(x, y)
-                                  : op == TDecimalOp::Subtract ? decimal::Subtract(x, y)
-                                                               : decimal::Multiply(x, y);
+  decimal::TDecimal value = op == TDecimalOp::Add        ? decimal::Add(x, y)
+                            : op == TDecimalOp::Subtract ? decimal::Subtract(x, y)
+                                                         : decimal::Multiply(x, y);
+  decimal::RoundToDigits(value, kMaxDecimalDigits);
   result = Variant::FromDecimalText(decimal::PlainText(value));
   return true;
 }
@@ -394,6 +439,7 @@ std::string VarTypeAsText(TVarType type) {
     case varUInt64: return "UInt64";
     case varString: return "String";
     case varUString: return "UnicodeString";
+    case varFMTBcd: return "FMTBcdVariantType";
     case varByteArray: return "Array Byte";
     default: return "Unknown";
   }

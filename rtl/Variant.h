@@ -35,6 +35,9 @@ enum TVarType : std::uint16_t {
   varUInt64 = 0x0015,
   varString = 0x0100,
   varUString = 0x0102,
+  // The exact decimal kind (NUMERIC, DECIMAL): the first custom code, as the framework's
+  // FMTBcd variant has it.
+  varFMTBcd = 0x010F,
   varArray = 0x2000,
   varByteArray = varArray | varByte,
 };
@@ -66,10 +69,10 @@ class Variant {
   static Variant FromCurrency(std::int64_t scaled);
   static Variant FromBytes(TBlob bytes);
   static Variant FromBytes(TBytes bytes);
-  // An exact decimal (NUMERIC, DECIMAL) as its own text: a string whose value is the number
-  // it writes ('-', digits, at most one '.'), so that comparisons and the scripts' arithmetic
-  // take it by value and no digit passes through a double. A text of any other form gives a
-  // plain string.
+  // An exact decimal (NUMERIC, DECIMAL) from its plain text ('-', digits, at most one '.'):
+  // a number of its own kind that keeps every digit, so that conversions, comparisons and the
+  // scripts' arithmetic take it by value and no digit passes through a double. A text of any
+  // other form gives a plain string.
   static Variant FromDecimalText(std::string text);
   // Makes this a string holding text, reusing the storage it already has.
   void AssignText(std::string_view text);
@@ -81,15 +84,17 @@ class Variant {
   // Unassigned or Null.
   bool IsClear() const { return type_ == varEmpty || type_ == varNull; }
   bool IsOrdinal() const;
-  bool IsFloat() const;  // Single, Double, Currency
+  bool IsFloat() const;  // Single, Double, Currency, FMTBcd
   bool IsNumeric() const { return IsOrdinal() || IsFloat(); }
   bool IsString() const { return type_ == varString || type_ == varUString || type_ == varOleStr; }
-  // A string made by FromDecimalText; copies keep the mark, AssignText drops it.
-  bool IsDecimalText() const { return IsString() && int_ == kDecimalTextMark; }
+  // An exact decimal; RawString holds its plain text ('.' as separator).
+  bool IsDecimal() const { return type_ == varFMTBcd; }
 
   // Strict conversions as Delphi performs them; Null and Unassigned and impossible
   // conversions raise EVariantError "Could not convert variant of type (%s) into type (%s)",
-  // unparsable text raises EConvertError. Unassigned reads as 0, '' and False.
+  // unparsable text raises EConvertError. Unassigned reads as 0, '' and False. An exact
+  // decimal converts as a float of its value would, but on its own digits: its text has the
+  // process decimal separator, whole numbers round half to even, Currency at the fifth place.
   std::string AsString() const;
   std::int64_t AsInt64() const;
   int AsInteger() const;
@@ -109,23 +114,21 @@ class Variant {
   const std::string& RawString() const { return str_; }
 
   // Delphi's variant comparison: Null equals only Null; numbers compare as numbers, and a
-  // text against a number as a number when it reads as one (VarCompareNumbers); an exact
-  // decimal text counts as a number ("12.50" equals "12.5"); other strings compare as
-  // strings; dates compare to the nanosecond.
+  // text against a number as a number when it reads as one (VarCompareNumbers); exact
+  // decimals compare by value (12.50 equals 12.5); strings compare as strings; dates compare
+  // to the nanosecond.
   bool operator==(const Variant& other) const;
 
  private:
-  static constexpr std::int64_t kDecimalTextMark = 1;
-
   TVarType type_ = varEmpty;
-  // Ordinals, Boolean (0/1), Currency (scaled), Date's SubMsNanos, a string's decimal mark.
+  // Ordinals, Boolean (0/1), Currency (scaled), Date's SubMsNanos.
   std::int64_t int_ = 0;
   double dbl_ = 0;  // Single, Double, Date
-  std::string str_;
+  std::string str_;  // strings, an exact decimal's plain text
   TBlob bytes_;
 };
 
-// The order of two numbers by value, exactly: whole numbers, Currency, exact decimal texts
+// The order of two numbers by value, exactly: whole numbers, Currency, exact decimals
 // and texts that read as numbers by their decimal digits, a float in such a pair as the
 // shortest decimal that reads back as it (its literal), two floats as doubles and two dates
 // then by their nanoseconds; Unassigned is 0 and Boolean True is -1. False, result
@@ -134,8 +137,12 @@ class Variant {
 bool VarCompareNumbers(const Variant& a, const Variant& b, int& result);
 
 enum class TDecimalOp { Add, Subtract, Multiply };
-// a op b exactly, as an exact decimal text, each side taken as VarCompareNumbers takes it.
-// False, result untouched, when a side is no number or a float is not finite.
+// The significant digits an exact result keeps, as the framework's BCD holds them; digits
+// beyond are rounded half away from zero, so repeated arithmetic stays bounded.
+inline constexpr int kMaxDecimalDigits = 64;
+// a op b exactly (up to kMaxDecimalDigits), as an exact decimal, each side taken as
+// VarCompareNumbers takes it. False, result untouched, when a side is no number or a float
+// is not finite.
 bool VarDecimalArithmetic(TDecimalOp op, const Variant& a, const Variant& b, Variant& result);
 
 // The text of a VarType for messages: "Null", "Integer", "String", ...

@@ -122,8 +122,8 @@ void TCrossTabEx::FillRows() {
       const Variant held = cell->Value();
       const Variant value = source->Value();
       Variant sum;
-      if (IsExactField(*cell) && (held.IsNull() || held.IsString()) &&
-          (value.IsNull() || value.IsString()) &&
+      if (IsExactField(*cell) && (held.IsNull() || held.IsDecimal() || held.IsString()) &&
+          (value.IsNull() || value.IsDecimal() || value.IsString()) &&
           VarDecimalArithmetic(TDecimalOp::Add, held.IsNull() ? Variant(0) : held,
                                value.IsNull() ? Variant(0) : value, sum)) {
         cell->SetValue(sum);

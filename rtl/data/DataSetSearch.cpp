@@ -18,11 +18,11 @@ std::string TrimRight(std::string text) {
 }
 
 // The field value in the key's kind; a value that does not convert stays as it is. Against
-// a number key (an exact decimal text too) it stays as it is too: numbers match by value,
+// a number key (an exact decimal too) it stays as it is too: numbers match by value,
 // exactly, never rounded to the key's type (5.4 is not 5). A date keeps its nanoseconds.
 Variant ConvertLike(const Variant& value, const Variant& key) {
   try {
-    if (key.IsString() && !key.IsDecimalText()) return Variant(value.AsString());
+    if (key.IsString()) return Variant(value.AsString());
     if (key.VarType() == varBoolean) return Variant(value.AsBoolean());
     if (key.VarType() == varDate && value.VarType() != varDate)
       return Variant::FromDate(value.AsDateTime());

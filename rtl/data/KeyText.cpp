@@ -122,6 +122,8 @@ std::string RoundTripFloatText(double value, const std::function<std::string(int
 
 std::string KeyText(const TField& field) {
   const Variant value = field.Value();
+  // An exact decimal by its plain text, which reads back whatever the process separator is.
+  if (value.IsDecimal()) return value.RawString();
   if (!value.IsNull()) {
     switch (field.DataType()) {
       case ftFloat: return FloatKeyText(value.AsDouble());
@@ -139,6 +141,7 @@ std::string KeyText(const TField& field) {
 
 std::string ExactText(const Variant& value) {
   if (value.VarType() == varDouble) return FloatKeyText(value.RawDouble());
+  if (value.IsDecimal()) return value.RawString();
   if (value.VarType() == varDate) {
     std::string text = FractionalText(value, true);
     if (!text.empty()) return text;

@@ -17,6 +17,7 @@ TFieldType VarTypeToDataType(TVarType type) {
     case varSingle: return ftSingle;
     case varDouble: return ftFloat;
     case varCurrency: return ftCurrency;
+    case varFMTBcd: return ftFMTBcd;
     case varDate: return ftDateTime;
     case varBoolean: return ftBoolean;
     case varShortInt: return ftShortint;

@@ -293,7 +293,7 @@ TEST_F(SelectParamsPg, AChosenKeyOfEveryColumnTypeReachesAQueryWhole) {
     for (TBaseParam* editor : std::initializer_list<TBaseParam*>{single, drop_down}) {
       const Variant value = editor->GetValue();
       EXPECT_EQ(Text(value), c.value);
-      EXPECT_EQ(value.IsDecimalText(), std::string_view(c.type).starts_with("numeric"));
+      EXPECT_EQ(value.IsDecimal(), std::string_view(c.type).starts_with("numeric"));
       EXPECT_EQ(editor->GetExpression(), std::string("K = ") + (c.exact ? c.exact : c.value));
       EXPECT_EQ(RowsFound(Database(), c.key, c.type, value), 1);
     }

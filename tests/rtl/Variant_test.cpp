@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "rtl/Exception.h"
+#include "rtl/Format.h"
+#include "rtl/FormatSettings.h"
 
 namespace imp {
 namespace {
@@ -245,24 +247,75 @@ TEST(Variant, NumbersOrderExactly) {
   }
 }
 
-// The mark survives copies and leaves the text as given; only decimal texts take it.
-TEST(Variant, DecimalTextsKeepTheirTextAndMark) {
+// An exact decimal is a number kind of its own: copies keep it, its digits stay as given,
+// and only a plain decimal text makes one.
+TEST(Variant, ExactDecimalsAreANumberKindOfTheirOwn) {
   const Variant given = Variant::FromDecimalText("-.50");
   const Variant copy = given;
-  EXPECT_TRUE(copy.IsDecimalText());
-  EXPECT_EQ(copy.VarType(), varUString);
-  EXPECT_EQ(VarToStr(copy), "-.50");
-  EXPECT_DOUBLE_EQ(copy.AsDouble(), -0.5);
+  EXPECT_TRUE(copy.IsDecimal());
+  EXPECT_EQ(copy.VarType(), varFMTBcd);
+  EXPECT_FALSE(copy.IsString());
+  EXPECT_TRUE(copy.IsNumeric());
+  EXPECT_EQ(copy.RawString(), "-.50");
+  EXPECT_EQ(VarToStr(copy), "-0.50");
+  EXPECT_EQ(VarTypeAsText(copy.VarType()), "FMTBcdVariantType");
   Variant reused = copy;
   reused.AssignText("7");
-  EXPECT_FALSE(reused.IsDecimalText());
-  for (const char* text : {"", "-", ".", "1e5", "1.2.3", " 1", "+1", "abc"}) {
+  EXPECT_FALSE(reused.IsDecimal());
+  for (const char* text : {"", "-", ".", "1e5", "1.2.3", " 1", "+1", "abc", "1,5"}) {
     SCOPED_TRACE(text);
     const Variant plain = Variant::FromDecimalText(text);
-    EXPECT_FALSE(plain.IsDecimalText());
+    EXPECT_FALSE(plain.IsDecimal());
     EXPECT_EQ(VarToStr(plain), text);
   }
-  EXPECT_FALSE(Variant("12.5").IsDecimalText());
+  EXPECT_FALSE(Variant("12.5").IsDecimal());
+}
+
+// Each conversion reads the decimal's own text with '.', whatever the process separator is,
+// and gives what a float of that value gives; the text has the process separator.
+TEST(Variant, ExactDecimalsConvertAsAFloatOfTheirValueUnderEitherSeparator) {
+  const auto dec = [](const char* text) { return Variant::FromDecimalText(text); };
+  for (const char separator : {'.', ','}) {
+    SCOPED_TRACE(std::string("separator ") + separator);
+    TFormatSettingsGuard guard;
+    FormatSettings().DecimalSeparator = separator;
+    FormatSettings().ThousandSeparator = separator == ',' ? '.' : ',';
+    const std::string sep(1, separator);
+    EXPECT_EQ(VarToStr(dec("7.25")), "7" + sep + "25");
+    EXPECT_EQ(VarToStr(dec("12345678901234567.89")), "12345678901234567" + sep + "89");
+    EXPECT_EQ(VarToStr(dec("10")), "10");
+    EXPECT_DOUBLE_EQ(dec("12.50").AsDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(dec("-0.1").AsDateTime(), -0.1);
+    EXPECT_EQ(dec("2.5").AsInt64(), 2);  // halves to even, as Round does a float
+    EXPECT_EQ(dec("3.5").AsInteger(), 4);
+    EXPECT_EQ(dec("-2.51").AsInt64(), -3);
+    EXPECT_EQ(dec("1.23455").AsCurrency(), 12346);
+    EXPECT_EQ(dec("-922337203685477.5807").AsCurrency(), INT64_MIN + 1);
+    EXPECT_TRUE(dec("0.01").AsBoolean());
+    EXPECT_FALSE(dec("-0.00").AsBoolean());
+    EXPECT_EQ(Format("%.2f|%n|%e|%g|%m|%d|%8.1f", {dec("12.5"), dec("1234.5"), dec("12.5"),
+                                                    dec("12.50"), dec("3"), dec("42"),
+                                                    dec("-0.05")}),
+              Format("%.2f|%n|%e|%g|%m|%d|%8.1f", {12.5, 1234.5, 12.5, 12.5, 3.0,
+                                                    Variant(42), -0.05}));
+    EXPECT_EQ(Format("%.2f", {dec("0.125")}), "0" + sep + "13");  // on the digits
+  }
+  const auto refused = [](const Variant& v, auto read) {
+    try {
+      read(v);
+    } catch (const EVariantError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(refused(dec("9223372036854775808"), [](const Variant& v) { (void)v.AsInt64(); }),
+            "Could not convert variant of type (FMTBcdVariantType) into type (Int64)");
+  EXPECT_EQ(refused(dec("2147483648"), [](const Variant& v) { (void)v.AsInteger(); }),
+            "Could not convert variant of type (FMTBcdVariantType) into type (Integer)");
+  EXPECT_EQ(refused(dec("922337203685477.58075"), [](const Variant& v) { (void)v.AsCurrency(); }),
+            "Could not convert variant of type (FMTBcdVariantType) into type (Currency)");
+  EXPECT_THROW((void)Format("%s", {dec("1")}), EConvertError);
+  EXPECT_THROW((void)Format("%d", {dec("1.5")}), EConvertError);
 }
 
 TEST(Variant, DecimalArithmeticIsExactOnTheDigits) {
@@ -306,9 +359,27 @@ TEST(Variant, DecimalArithmeticIsExactOnTheDigits) {
       EXPECT_EQ(result, Variant(-1)) << "left untouched";
       continue;
     }
-    EXPECT_TRUE(result.IsDecimalText());
+    EXPECT_TRUE(result.IsDecimal());
     EXPECT_EQ(result.RawString(), c.expected);
   }
+}
+
+// Every result keeps at most 64 significant digits, so repeated products stay small.
+TEST(Variant, DecimalResultsKeepAtMostSixtyFourDigits) {
+  Variant v = Variant::FromDecimalText("12.5");
+  const Variant factor(1.0123456789012345);
+  for (int i = 0; i < 6000; ++i) ASSERT_TRUE(VarDecimalArithmetic(TDecimalOp::Multiply, v, factor, v));
+  EXPECT_TRUE(v.IsDecimal());
+  std::string digits;
+  for (const char c : v.RawString())
+    if (c >= '0' && c <= '9') digits += c;
+  digits.erase(0, digits.find_first_not_of('0'));
+  EXPECT_LE(digits.size(), 64u) << v.RawString();
+  Variant rounded;
+  ASSERT_TRUE(VarDecimalArithmetic(TDecimalOp::Add, Variant::FromDecimalText("1"),
+                                   Variant::FromDecimalText("0." + std::string(63, '0') + "5"),
+                                   rounded));
+  EXPECT_EQ(rounded.RawString(), "1." + std::string(62, '0') + "1");
 }
 
 TEST(Variant, ReportsDelphiTypeCodes) {
@@ -317,6 +388,7 @@ TEST(Variant, ReportsDelphiTypeCodes) {
   EXPECT_EQ(Variant::FromDate(1).VarType(), varDate);
   EXPECT_EQ(VarTypeAsText(varCurrency), "Currency");
   EXPECT_TRUE(Variant::FromCurrency(1).IsFloat());
+  EXPECT_TRUE(Variant::FromDecimalText("1").IsFloat());
   EXPECT_FALSE(Variant(true).IsFloat());
 }
 
