@@ -104,7 +104,7 @@ TODBCDrvType TODBCSQLVAR::GetDriver() const {
 
 void TODBCSQLVAR::SetFetched(std::vector<std::uint8_t> bytes, std::size_t terminatorBytes) {
   given_ = nullptr;
-  numberText_ = false;
+  numberText_ = TNumberText::None;
   dataLength_ = static_cast<std::int32_t>(bytes.size());
   StrLen_Or_Ind = dataLength_;
   data_ = std::move(bytes);
@@ -144,7 +144,14 @@ void TODBCSQLVAR::SetAsExactDecimal(const std::string& text) {
     SetAsString(text);
   else
     SetAsDecimalText(text);
-  numberText_ = !IsNull() && (IsCharCType(CType) || CType == SQL_C_WCHAR);
+  if (!IsNull() && !IsNumericText() && (IsCharCType(CType) || CType == SQL_C_WCHAR))
+    numberText_ = TNumberText::Decimal;
+}
+
+void TODBCSQLVAR::SetAsNumberText(const std::string& text, TNumberText kind) {
+  SetAsString(text);
+  if (!IsNull() && !IsNumericText() && (IsCharCType(CType) || CType == SQL_C_WCHAR))
+    numberText_ = kind;
 }
 
 bool TODBCSQLVAR::AssignDecimalText(const std::string& text) {
@@ -175,14 +182,14 @@ void TODBCSQLVAR::Clear() {
   const TWriting writing(*this, &TODBCSQLVAR::Clear);
   CType = DefaultCType(SQLType);
   StrLen_Or_Ind = kNullData;
-  numberText_ = false;
+  numberText_ = TNumberText::None;
 }
 
 std::uint8_t* TODBCSQLVAR::Store(std::size_t size, std::int16_t cType, std::int16_t defaultSQLType,
                                  std::int64_t indicator) {
   data_.assign(size, 0);
   dataLength_ = static_cast<std::int32_t>(size);
-  numberText_ = false;
+  numberText_ = TNumberText::None;
   CType = cType;
   if (SQLType == 0) SQLType = defaultSQLType;
   StrLen_Or_Ind = indicator;
@@ -525,7 +532,13 @@ Variant TODBCSQLVAR::AsVariant() const {
     // Numeric text as its own exact text, as the decimal fields hold it; a text in another
     // form (an exponent, NaN) as the number it reads as.
     case SQL_C_WCHAR: {
-      if (!IsNumericText() && !numberText_) return Variant(AsString());
+      if (numberText_ == TNumberText::Whole) {
+        std::int64_t whole = 0;
+        if (TryStrToInt64(Trim(AsString()), whole))
+          return InRange(whole, kIntegerRange) ? Variant(static_cast<int>(whole))
+                                               : Variant(whole);
+      }
+      if (!IsNumericText() && numberText_ != TNumberText::Decimal) return Variant(AsString());
       std::string text = Trim(AsString());
       TBcd bcd;
       return TryStrToBcd(text, '.', bcd) ? Variant::FromDecimalText(std::move(text))

@@ -81,7 +81,7 @@ void TODBCSQLVAR::SetAsSmallInt(std::int16_t value) {
     case SQL_DOUBLE: return SetAsFloat(value);
     case SQL_NUMERIC:
     case SQL_DECIMAL:
-    case SQL_VARCHAR: return SetAsString(IntToStr(value));
+    case SQL_VARCHAR: return SetAsNumberText(IntToStr(value), TNumberText::Whole);
     case SQL_INTEGER: return SetAsInteger(value);
     case SQL_BIGINT: return SetAsLargeInt(value);
     default: StoreValue(value, SQL_C_SSHORT, SQL_SMALLINT);
@@ -95,7 +95,7 @@ void TODBCSQLVAR::SetAsWord(std::uint16_t value) {
     case SQL_DOUBLE: return SetAsFloat(value);
     case SQL_NUMERIC:
     case SQL_DECIMAL:
-    case SQL_VARCHAR: return SetAsString(IntToStr(value));
+    case SQL_VARCHAR: return SetAsNumberText(IntToStr(value), TNumberText::Whole);
     case SQL_INTEGER: return SetAsInteger(value);
     case SQL_SMALLINT:
       return SetAsSmallInt(static_cast<std::int16_t>(Fitting(value, kSmallIntRange)));
@@ -115,7 +115,7 @@ void TODBCSQLVAR::SetAsInteger(std::int32_t value) {
     case SQL_DECIMAL:
     case SQL_VARCHAR:
     case SQL_WVARCHAR:
-    case SQL_WCHAR: return SetAsString(IntToStr(value));
+    case SQL_WCHAR: return SetAsNumberText(IntToStr(value), TNumberText::Whole);
     case SQL_BIGINT: return SetAsLargeInt(value);
     default: StoreValue(value, SQL_C_SLONG, SQL_INTEGER);
   }
@@ -131,7 +131,7 @@ void TODBCSQLVAR::SetAsLargeInt(std::int64_t value) {
       return SetAsSmallInt(static_cast<std::int16_t>(Fitting(value, kSmallIntRange)));
     case SQL_NUMERIC:
     case SQL_DECIMAL:
-    case SQL_VARCHAR: return SetAsString(IntToStr(value));
+    case SQL_VARCHAR: return SetAsNumberText(IntToStr(value), TNumberText::Whole);
     default: StoreValue(value, SQL_C_SBIGINT, SQL_BIGINT);
   }
 }

@@ -252,8 +252,13 @@ class TODBCSQLVAR {
   TODBCDriverSource* collection_ = nullptr;
   TGivenWrite given_;
   int writeDepth_ = 0;  // writers and conversions running on this holder
-  // The character text was given as an exact decimal number (SetAsExactDecimal).
-  bool numberText_ = false;
+  // The character text of a text-typed holder was given as a number, which AsVariant gives
+  // back as that number.
+  enum class TNumberText : std::uint8_t { None, Whole, Decimal };
+  TNumberText numberText_ = TNumberText::None;
+  // SetAsString(text) for a number given as text; remembers the number's kind when the holder
+  // keeps it as character text.
+  void SetAsNumberText(const std::string& text, TNumberText kind);
 };
 
 class TODBCParam : public TODBCSQLVAR {

@@ -170,3 +170,34 @@ TEST_F(ExactDecimalExport, XMLFileHoldsTheExactTextItsReaderReadsBack) {
 
 }  // namespace
 }  // namespace imp
+
+namespace imp {
+namespace {
+
+// A group row's NUMERIC values read by the datasets' scripts: a comma as the file's decimal
+// separator (in force from the first row on) neither stops a later row nor changes the
+// numbers the scripts compute, format and store.
+TEST_F(ExactDecimalExport, GroupRowDecimalsServeScriptsUnderACommaSeparator) {
+  IMP_REQUIRE_PG(pg);
+  Connect(pg);
+  const TFormatSettingsGuard settings;
+  const std::string script =
+      "<SCRIPT>program P; var d: Double; i: Integer; c: Currency; s: String; begin "
+      "d := GetParam('P').Value; i := GetParam('P').Value; c := GetParam('P').Value;"
+      "s := FloatToStr(d) + ' ' + IntToStr(i) + ' ' + FloatToStr(c) + ' ' + "
+      "Format('%.2f %n', [GetParam('P').Value, GetParam('TEN').Value * 1.1]);"
+      "SetParamValue('A', GetParam('TEN').Value); SetParamValue('B', GetParam('P').Value);"
+      "if GetParam('A').Value > GetParam('B').Value then s := s + ' A' else s := s + ' B';"
+      "s := s + ' ' + VarToStr(GetParam('A').Value + GetParam('B').Value);"
+      "write('''' + s + '''') end.</SCRIPT>";
+  Run("<OUTPUTYPE>csv</OUTPUTYPE><DECIMALSEPARATOR>,</DECIMALSEPARATOR><FILENAME>\"g[dK:1]"
+      ".csv\"</FILENAME><SEPARATE_BY_SQL>select k, cast(p as numeric(10,2)) as p, cast(10 as "
+      "numeric(10,2)) as ten from (values (1, 12.5), (2, 9.25)) t(k, p) order by k"
+      "</SEPARATE_BY_SQL><ROW>[sS:1]</ROW>",
+      "select cast(" + script + " as varchar(100)) as s from rdb$database");
+  EXPECT_EQ(Output("g1.csv"), "\"12.5 12 12.5 12.50 11.00 B 22.5\";\r\n");
+  EXPECT_EQ(Output("g2.csv"), "\"9,25 9 9,25 9,25 11,00 A 19,25\";\r\n");
+}
+
+}  // namespace
+}  // namespace imp

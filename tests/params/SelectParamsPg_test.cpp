@@ -408,5 +408,30 @@ TEST_F(SelectParamsPg, TickedExactDecimalKeysReachTheValueWhole) {
   delete multi;
 }
 
+// Under ',' as decimal separator a NUMERIC key still passes as its number, and its
+// expression has the exact text with '.': the database takes both.
+TEST_F(SelectParamsPg, ANumericKeyPassesAsANumberUnderACommaSeparator) {
+  const TFormatSettingsGuard settings;
+  FormatSettings().DecimalSeparator = ',';
+  FormatSettings().ThousandSeparator = '.';
+  auto* single = new TDACParamSingle(&host);
+  single->SetDatabase(Database());
+  single->SetFieldName("K");
+  single->SetValues(Variant("select cast(12.50 as numeric(10,2)), 'Item' from generate_series(1, 1)"));
+  auto* drop_down = new TDACParamDropDownTree(&host);
+  drop_down->SetDatabase(Database());
+  drop_down->SetFieldName("K");
+  drop_down->SetValues(Variant("select cast(12.50 as numeric(10,2)), null, 'Item' from generate_series(1, 1)"));
+  for (TBaseParam* editor : std::initializer_list<TBaseParam*>{single, drop_down}) {
+    const Variant value = editor->GetValue();
+    EXPECT_TRUE(value.IsDecimal());
+    EXPECT_EQ(VarToStr(value), "12,5");
+    EXPECT_EQ(editor->GetExpression(), "K = 12.5");
+    EXPECT_EQ(RowsFound(Database(), "12.50", "numeric(10,2)", value), 1);
+  }
+  delete drop_down;
+  delete single;
+}
+
 }  // namespace
 }  // namespace imp
