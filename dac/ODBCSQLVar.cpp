@@ -535,8 +535,7 @@ Variant TODBCSQLVAR::AsVariant() const {
       if (numberText_ == TNumberText::Whole) {
         std::int64_t whole = 0;
         if (TryStrToInt64(Trim(AsString()), whole))
-          return InRange(whole, kIntegerRange) ? Variant(static_cast<int>(whole))
-                                               : Variant(whole);
+          return InRange(whole, kIntegerRange) ? Variant(static_cast<int>(whole)) : Variant(whole);
       }
       if (!IsNumericText() && numberText_ != TNumberText::Decimal) return Variant(AsString());
       std::string text = Trim(AsString());

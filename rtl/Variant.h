@@ -123,7 +123,7 @@ class Variant {
   TVarType type_ = varEmpty;
   // Ordinals, Boolean (0/1), Currency (scaled), Date's SubMsNanos.
   std::int64_t int_ = 0;
-  double dbl_ = 0;  // Single, Double, Date
+  double dbl_ = 0;   // Single, Double, Date
   std::string str_;  // strings, an exact decimal's plain text
   TBlob bytes_;
 };

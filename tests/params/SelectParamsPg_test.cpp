@@ -417,11 +417,13 @@ TEST_F(SelectParamsPg, ANumericKeyPassesAsANumberUnderACommaSeparator) {
   auto* single = new TDACParamSingle(&host);
   single->SetDatabase(Database());
   single->SetFieldName("K");
-  single->SetValues(Variant("select cast(12.50 as numeric(10,2)), 'Item' from generate_series(1, 1)"));
+  single->SetValues(
+      Variant("select cast(12.50 as numeric(10,2)), 'Item' from generate_series(1, 1)"));
   auto* drop_down = new TDACParamDropDownTree(&host);
   drop_down->SetDatabase(Database());
   drop_down->SetFieldName("K");
-  drop_down->SetValues(Variant("select cast(12.50 as numeric(10,2)), null, 'Item' from generate_series(1, 1)"));
+  drop_down->SetValues(
+      Variant("select cast(12.50 as numeric(10,2)), null, 'Item' from generate_series(1, 1)"));
   for (TBaseParam* editor : std::initializer_list<TBaseParam*>{single, drop_down}) {
     const Variant value = editor->GetValue();
     EXPECT_TRUE(value.IsDecimal());

@@ -293,11 +293,10 @@ TEST(Variant, ExactDecimalsConvertAsAFloatOfTheirValueUnderEitherSeparator) {
     EXPECT_EQ(dec("-922337203685477.5807").AsCurrency(), INT64_MIN + 1);
     EXPECT_TRUE(dec("0.01").AsBoolean());
     EXPECT_FALSE(dec("-0.00").AsBoolean());
-    EXPECT_EQ(Format("%.2f|%n|%e|%g|%m|%d|%8.1f", {dec("12.5"), dec("1234.5"), dec("12.5"),
-                                                    dec("12.50"), dec("3"), dec("42"),
-                                                    dec("-0.05")}),
-              Format("%.2f|%n|%e|%g|%m|%d|%8.1f", {12.5, 1234.5, 12.5, 12.5, 3.0,
-                                                    Variant(42), -0.05}));
+    EXPECT_EQ(
+        Format("%.2f|%n|%e|%g|%m|%d|%8.1f", {dec("12.5"), dec("1234.5"), dec("12.5"), dec("12.50"),
+                                             dec("3"), dec("42"), dec("-0.05")}),
+        Format("%.2f|%n|%e|%g|%m|%d|%8.1f", {12.5, 1234.5, 12.5, 12.5, 3.0, Variant(42), -0.05}));
     EXPECT_EQ(Format("%.2f", {dec("0.125")}), "0" + sep + "13");  // on the digits
   }
   const auto refused = [](const Variant& v, auto read) {
@@ -368,7 +367,8 @@ TEST(Variant, DecimalArithmeticIsExactOnTheDigits) {
 TEST(Variant, DecimalResultsKeepAtMostSixtyFourDigits) {
   Variant v = Variant::FromDecimalText("12.5");
   const Variant factor(1.0123456789012345);
-  for (int i = 0; i < 6000; ++i) ASSERT_TRUE(VarDecimalArithmetic(TDecimalOp::Multiply, v, factor, v));
+  for (int i = 0; i < 6000; ++i)
+    ASSERT_TRUE(VarDecimalArithmetic(TDecimalOp::Multiply, v, factor, v));
   EXPECT_TRUE(v.IsDecimal());
   std::string digits;
   for (const char c : v.RawString())

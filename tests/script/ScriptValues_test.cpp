@@ -103,7 +103,8 @@ class ScriptValues : public ::testing::Test {
                 : "v := " + read + ";") +
         "try i := v; except end; try g := v; except end; try d := v; except end; "
         "try c := v; except end; try b := v; except end; try s := v; except end; "
-        "write(" + expression + ") end.";
+        "write(" +
+        expression + ") end.";
     const TScriptResult r = host_.ExecuteScript(source, &params);
     if (r.ResultCode != 0) {
       const std::size_t cut = r.ResultString.rfind('\r');
