@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,10 +65,8 @@ const char* const kExpressions[] = {
 
 class ScriptValues : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pg_ = testenv::PgFromEnvironment();
-    if (!pg_) return;
-    db_ = std::make_unique<TPgDatabase>(*pg_);
+  void Connect(const testenv::PgAddress& pg) {
+    db_ = std::make_unique<TPgDatabase>(pg);
     (*db_)->Open();
     transaction_.SetDefaultDatabase(&**db_);
     host_.Database = &**db_;
@@ -113,7 +110,6 @@ class ScriptValues : public ::testing::Test {
     return r.ResultString;
   }
 
-  std::optional<testenv::PgAddress> pg_;
   std::unique_ptr<TPgDatabase> db_;
   TDACTransaction transaction_;
   TScript host_;
@@ -124,6 +120,7 @@ class ScriptValues : public ::testing::Test {
 // under either separator.
 TEST_F(ScriptValues, StoredValuesAndExactDecimalsActAsTheValuesAndFloatsTheyHold) {
   IMP_REQUIRE_PG(pg);
+  Connect(pg);
   for (const char separator : {'.', ','}) {
     const TFormatSettingsGuard guard;
     FormatSettings().DecimalSeparator = separator;
@@ -165,6 +162,7 @@ TEST_F(ScriptValues, StoredValuesAndExactDecimalsActAsTheValuesAndFloatsTheyHold
 // stored decimals compare as numbers: the larger of 10 and 9.5 is 10.
 TEST_F(ScriptValues, ExactDecimalsKeepTheirDigitsAndOrderWhenStored) {
   IMP_REQUIRE_PG(pg);
+  Connect(pg);
   const TFormatSettingsGuard guard;
   FormatSettings().DecimalSeparator = ',';
   FormatSettings().ThousandSeparator = '.';
@@ -196,6 +194,7 @@ TEST_F(ScriptValues, ExactDecimalsKeepTheirDigitsAndOrderWhenStored) {
 // '.': the script and the statements' markers read the number, not 0.
 TEST_F(ScriptValues, NumbersSetOnANumericParameterReadBackUnderACommaSeparator) {
   IMP_REQUIRE_PG(pg);
+  Connect(pg);
   const TFormatSettingsGuard guard;
   FormatSettings().DecimalSeparator = ',';
   FormatSettings().ThousandSeparator = '.';
