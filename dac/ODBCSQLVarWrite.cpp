@@ -3,14 +3,17 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "dac/ODBCDateStructs.h"
 #include "dac/ODBCNumbers.h"
 #include "dac/ODBCValues.h"
+#include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/StrUtils.h"
+#include "rtl/Variant.h"
 #include "rtl/data/KeyText.h"
 
 namespace imp {
@@ -35,6 +38,22 @@ bool ReadDateText(std::string_view given, std::int16_t sqlType, TDateTime& out) 
       return true;
   }
   return false;
+}
+
+// A moment as ISO text, "yyyy-mm-dd hh:nn:ss" and its fraction of a second to the last digit
+// that is not 0: the text a text-typed marker takes so that it reads back as the moment.
+std::string MomentText(TDateTime value, std::uint32_t subMsNanos) {
+  const Variant moment = Variant::FromDate(value, subMsNanos);
+  if (HasFractionOfSecond(moment)) return ExactText(moment);
+  TFormatSettings iso = FormatSettings();
+  iso.TimeSeparator = ':';
+  return FormatDateTime("yyyy-mm-dd hh:nn:ss", value, iso);
+}
+
+bool HasTimeOfDay(TDateTime value, std::uint32_t subMsNanos) {
+  const TTimeParts time = DecodeTime(value);
+  return time.Hour != 0 || time.Minute != 0 || time.Second != 0 || time.MSec != 0 ||
+         subMsNanos != 0;
 }
 
 }  // namespace
@@ -190,15 +209,25 @@ void TODBCSQLVAR::SetAsDateTime(TDateTime value, std::uint32_t subMsNanos) {
   switch (SQLType) {
     case SQL_CHAR:
     case SQL_WCHAR:
+      // A date text would drop the time of day: a moment goes whole.
+      if (HasTimeOfDay(value, subMsNanos)) return SetAsString(MomentText(value, subMsNanos));
       return SetAsString(GetDriver() == drvtMsSqlServer
                              ? FormatDateTime("yyyy-mm-dd", value)
                              : FormatDateTime(FormatSettings().ShortDateFormat, value));
+    // The drivers write the TIMESTAMP structure into text without its fraction of a second.
+    case SQL_VARCHAR:
+    case SQL_WVARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR:
+      if (HasFractionOfSecond(Variant::FromDate(value, subMsNanos)))
+        return SetAsString(MomentText(value, subMsNanos));
+      break;
     case SQL_TYPE_DATE: return SetAsDate(value);
     case SQL_TYPE_TIME: return SetAsTime(value, subMsNanos);
-    default:
-      StoreValue(DateTimeToTimestampStruct(value, subMsNanos), SQL_C_TYPE_TIMESTAMP,
-                 SQL_TYPE_TIMESTAMP);
+    default: break;
   }
+  StoreValue(DateTimeToTimestampStruct(value, subMsNanos), SQL_C_TYPE_TIMESTAMP,
+             SQL_TYPE_TIMESTAMP);
 }
 
 void TODBCSQLVAR::SetAsDate(TDateTime value) {

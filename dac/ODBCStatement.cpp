@@ -146,6 +146,7 @@ void TODBCCustomStatement::InternalPrepare() {
 
 void TODBCCustomStatement::InternalUnPrepare() {
   commandRows_.reset();
+  firstCommandRows_.reset();
   if (handle_ != nullptr) {
     ODBC().SQLFreeStmt(handle_, SQL_RESET_PARAMS);
     paramsBinded_ = false;

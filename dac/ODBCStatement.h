@@ -132,6 +132,10 @@ class TODBCCustomStatement : public TComponent, public TODBCDriverSource {
   // their sum, counts the driver does not know left out. Otherwise SQLRowCount, 0 when that
   // fails.
   std::int64_t RowsAffected() const;
+  // The count of the text's first statement alone (psqlODBC gives a result per statement),
+  // for a choice that rests on that statement: its count when the execution passed row
+  // counts, otherwise as RowsAffected.
+  std::int64_t FirstRowsAffected() const;
   void GetAttribute(std::int32_t attribute, void* value, std::int32_t bufferLength,
                     std::int32_t* stringLength);
   void SetAttribute(std::int32_t attribute, void* value, std::int32_t stringLength);
@@ -177,9 +181,10 @@ class TODBCCustomStatement : public TComponent, public TODBCDriverSource {
   std::string processedSQL_;
   bool prepared_ = false;
   bool paramsBinded_ = false;
-  // The sum of the row counts the last execution passed; none when it stood on a result set
-  // at once.
+  // The sum of the row counts the last execution passed, and the first of them; none when it
+  // stood on a result set at once.
   std::optional<std::int64_t> commandRows_;
+  std::optional<std::int64_t> firstCommandRows_;
 };
 
 class TODBCStatement : public TODBCCustomStatement, public TODBCConnectionClient {

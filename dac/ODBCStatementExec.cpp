@@ -61,6 +61,7 @@ void TODBCCustomStatement::Execute() {
       BindParams();
     }
     commandRows_.reset();
+    firstCommandRows_.reset();
     const SQLRETURN rc = ODBC().SQLExecute(handle_);
     if (rc == SQL_NEED_DATA) {
       PutBlobData();
@@ -106,6 +107,7 @@ bool TODBCCustomStatement::SkipCommandResults() {
     SQLLEN rows = 0;
     if (!SQLSucceeded(ODBC().SQLRowCount(handle_, &rows))) rows = 0;
     commandRows_ = AddRowCount(commandRows_, rows);
+    if (!firstCommandRows_) firstCommandRows_ = rows;
     const SQLRETURN next = ODBC().SQLMoreResults(handle_);
     if (next == SQL_NO_DATA) return true;
     Check(next, SQL_HANDLE_STMT, handle_);
@@ -121,6 +123,7 @@ void TODBCCustomStatement::ExecuteImediate() {
     handle_ = stmt;
   }
   commandRows_.reset();
+  firstCommandRows_.reset();
   std::string text = sql_;
   const SQLRETURN rc =
       ODBC().SQLExecDirect(handle_, SQLText(text), static_cast<SQLINTEGER>(text.size()));
@@ -154,6 +157,11 @@ std::int64_t TODBCCustomStatement::RowsAffected() const {
   SQLLEN rows = 0;
   if (!SQLSucceeded(ODBC().SQLRowCount(handle_, &rows))) return 0;
   return rows;
+}
+
+std::int64_t TODBCCustomStatement::FirstRowsAffected() const {
+  if (handle_ != nullptr && firstCommandRows_) return *firstCommandRows_;
+  return RowsAffected();
 }
 
 void TODBCCustomStatement::GetAttribute(std::int32_t attribute, void* value,

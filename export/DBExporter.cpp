@@ -169,7 +169,8 @@ void TDBExporter::ExportDataSet(TDataSet& data_set) {
     bool updated = false;
     if (update.Has()) {
       update.Run();
-      updated = update.SQL->RowsAffected() != 0;
+      // The UPDATE's own count: statements after it in the element add counts of their own.
+      updated = update.SQL->FirstRowsAffected() != 0;
     }
     if (!updated && insert.Has()) insert.Run();
     data_set.Next();

@@ -134,16 +134,32 @@ bool ReadFileFormat(const std::string& section, bool current) {
 
 std::string CharText(char16_t c) { return utf8::Encode(c); }
 
+// A C1 control shows as its code.
+std::string ShownMark(char16_t mark) {
+  return mark >= 0x80 && mark < 0xA0 ? "#" + std::to_string(mark) : CharText(mark);
+}
+
+std::string FileBytesName(TLineForm form) {
+  return form == TLineForm::CodePage ? "Windows-1252 code page" : "output character table";
+}
+
 // A mark that the file cannot write as a byte of its own would be read as another
 // character, or as none: the writer stops before any file is written.
 void RefuseUnwritableMark(TLineForm form, std::string_view option, char16_t mark) {
   if (mark == 0 || TLineBytes::CanWriteMark(form, mark)) return;
-  // A C1 control shows as its code.
-  const std::string shown =
-      mark >= 0x80 && mark < 0xA0 ? "#" + std::to_string(mark) : CharText(mark);
-  throw Exception(
-      "The " + std::string(option) + " \"" + shown + "\" cannot be written as one byte of the " +
-      (form == TLineForm::CodePage ? "Windows-1252 code page" : "output character table"));
+  throw Exception("The " + std::string(option) + " \"" + ShownMark(mark) +
+                  "\" cannot be written as one byte of the " + FileBytesName(form));
+}
+
+// A separator and a delimiter written alike could not be told apart when the file is read:
+// the writer stops before any file is written.
+void RefuseMarksWrittenAlike(TLineForm form, char16_t separator, char16_t delimiter) {
+  const TLineBytes bytes(form);
+  if (bytes.MarkBytes(separator) != bytes.MarkBytes(delimiter)) return;
+  const std::string marks = "The SEPARATOR \"" + ShownMark(separator) +
+                            "\" and the STRING_DELIMITER \"" + ShownMark(delimiter) + "\"";
+  if (form == TLineForm::Utf8) throw Exception(marks + " are the same character");
+  throw Exception(marks + " are written as the same byte of the " + FileBytesName(form));
 }
 
 }  // namespace
@@ -176,6 +192,8 @@ TSectionPos TSepExporter::ReadConfiguration() {
   RefuseUnwritableMark(LineForm(), "SEPARATOR", Separator);
   // Without a separator values render fixed and no delimiter is written.
   if (Separator != 0) RefuseUnwritableMark(LineForm(), "STRING_DELIMITER", StringDelimiter);
+  if (Separator != 0 && StringDelimiter != 0)
+    RefuseMarksWrittenAlike(LineForm(), Separator, StringDelimiter);
   return conf;
 }
 

@@ -297,7 +297,7 @@ void WriteScriptLog(std::string_view scriptFile, std::string_view logConfig,
                        "   and script_date = :SCRIPTDATE ");
       SetLogParams(statement, target, fileName, logMsg, scriptDate);
       statement.ExecQuery();
-      done = statement.RowsAffected() > 0;
+      done = statement.FirstRowsAffected() > 0;
     }
     if (!done) {
       statement.SetSQL(" Insert Into " + target.table +

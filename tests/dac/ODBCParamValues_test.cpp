@@ -376,5 +376,49 @@ TEST(ODBCParamValues, FractionalTimeTextKeepsEveryDigit) {
   }
 }
 
+// A timestamp on a text-typed marker goes as a text that reads back as it: its fraction to
+// the last digit, a time of day on a fixed-char marker too. Whole seconds on varying text,
+// and a bare date on fixed char, go as before.
+TEST(ODBCParamValues, ATimestampOnATextMarkerKeepsItsFraction) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  TFormatSettingsGuard guard;
+  FormatSettings().ShortDateFormat = "dd/mm/yyyy";
+  FormatSettings().DateSeparator = '/';
+  const TDateTime day = EncodeDate(2026, 3, 1);
+  const TDateTime moment = day + EncodeTime(10, 0, 0, 123);
+  const struct {
+    const char* name;
+    const char* marker;
+    Variant value;
+    const char* text;
+  } cases[] = {
+      {"varchar", "cast(:ts as varchar(40))", Variant::FromDate(moment, 456000),
+       "2026-03-01 10:00:00.123456"},
+      {"text", "cast(:ts as text)", Variant::FromDate(moment, 456000),
+       "2026-03-01 10:00:00.123456"},
+      {"char", "cast(:ts as char(30))", Variant::FromDate(moment, 456000),
+       "2026-03-01 10:00:00.123456"},
+      {"milliseconds", "cast(:ts as varchar(40))", Variant::FromDate(moment),
+       "2026-03-01 10:00:00.123"},
+      {"a nanosecond", "cast(:ts as varchar(40))",
+       Variant::FromDate(day + EncodeTime(10, 0, 0, 0), 1), "2026-03-01 10:00:00.000000001"},
+      {"whole seconds", "cast(:ts as varchar(40))",
+       Variant::FromDate(day + EncodeTime(10, 0, 0, 0)), "2026-03-01 10:00:00"},
+      {"whole seconds, char", "cast(:ts as char(30))",
+       Variant::FromDate(day + EncodeTime(10, 0, 0, 0)), "2026-03-01 10:00:00"},
+      {"a date, char", "cast(:ts as char(30))", Variant::FromDate(day), "01/03/2026"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TODBCStatement select;
+    select.SetConnection(connection.get());
+    select.SetSQL(std::string("select cast(trim(") + c.marker + ") as varchar(40)) as v");
+    select.Params().ParamByName("ts").SetValue(c.value);
+    select.Execute();
+    EXPECT_EQ(select.Cursor().Columns().ColumnByName("v").AsString(), c.text);
+  }
+}
+
 }  // namespace
 }  // namespace imp

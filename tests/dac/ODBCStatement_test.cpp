@@ -120,7 +120,8 @@ TEST(ODBCStatement, UpdateMatchingNothingEndsNormally) {
 }
 
 // psqlODBC gives one result per statement of a text. The rows are those of the first result
-// set; the rows affected are the sum of the commands' counts.
+// set; the rows affected are the sum of the commands' counts, and the first statement's own
+// count is kept apart.
 TEST(ODBCStatement, ReadsTheRowsAndCountsThatFollowTheFirstCommandOfAText) {
   IMP_REQUIRE_PG(pg);
   auto connection = PgConnect(pg);
@@ -131,21 +132,26 @@ TEST(ODBCStatement, ReadsTheRowsAndCountsThatFollowTheFirstCommandOfAText) {
     const char* sql;
     std::vector<int> rows;
     std::int64_t rowsAffected;
+    std::int64_t firstRowsAffected;
   } cases[] = {
       {"commands, then rows",
        "update several set n = n where n > 1; insert into several values (4); "
        "select n from several order by n; select 0",
        {1, 2, 3, 4},
-       3},
+       3,
+       2},
       {"a command that matches no row, then rows",
        "update several set n = n where false; select n from several where n = 4",
        {4},
+       0,
        0},
       {"a command that matches no row, then one that does",
        "update several set n = n where false; delete from several where n = 4",
        {},
-       1},
-      {"commands only", "update several set n = n where n < 3; update several set n = n", {}, 5},
+       1,
+       0},
+      {"commands only", "update several set n = n where n < 3; update several set n = n", {}, 5, 2},
+      {"one command", "update several set n = n where n > 1", {}, 2, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,6 +164,7 @@ TEST(ODBCStatement, ReadsTheRowsAndCountsThatFollowTheFirstCommandOfAText) {
       rows.push_back(cursor.Columns()[1].AsInteger());
     EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(statement.RowsAffected(), c.rowsAffected);
+    EXPECT_EQ(statement.FirstRowsAffected(), c.firstRowsAffected);
   }
 }
 

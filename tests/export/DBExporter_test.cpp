@@ -11,6 +11,7 @@
 #include "ReportModule.h"
 #include "common/Settings.h"
 #include "dac/DACDatabase.h"
+#include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/FormatSettings.h"
 #include "tests/common/TempDir.h"
@@ -106,6 +107,17 @@ TEST(DBExporter, UpdatesAndInsertsWhenNoRowWasUpdated) {
        "<ITEMS><INSERT>insert into dbx_items (id, name, qty) values (:ID, :NAME, :NOSUCH)"
        "</INSERT></ITEMS>",
        "1:new1:<null>,1:old1:10,2:<null>:<null>,3:old3:30"},
+      // The choice rests on the UPDATE's own count, never on a statement after it.
+      {"an UPDATE followed by a statement that changes a row",
+       std::string("<ITEMS><UPDATE>update dbx_items set name = :name, qty = :QTY where id = :id; "
+                   "update dbx_items set qty = qty where id = 3</UPDATE>") +
+           kInsert + "</ITEMS>",
+       "1:new1:11,2:<null>:22,3:old3:30"},
+      {"an UPDATE followed by an audit insert",
+       std::string("<ITEMS><UPDATE>update dbx_items set name = :name, qty = :QTY where id = :id; "
+                   "insert into dbx_items values (9, 'audit', 0)</UPDATE>") +
+           kInsert + "</ITEMS>",
+       "1:new1:11,2:<null>:22,3:old3:30,9:audit:0,9:audit:0"},
       {"start and end scripts around the datasets",
        std::string("<START_SCRIPT> delete from dbx_items where id = 3 </START_SCRIPT><ITEMS>") +
            kUpdate + kInsert +
@@ -137,6 +149,25 @@ TEST(DBExporter, WritesAMasterThenItsDetail) {
   RunWriter(module,
             std::string("<ITEMS>") + kUpdate + kInsert + "</ITEMS><LINES>" + kInsert + "</LINES>");
   EXPECT_EQ(dest.Rows(), "1:new1:11,2:<null>:22,3:old3:30,20:l2:2,21:l3:3");
+}
+
+// A date-time field written into a text column reads back as the same moment, to its last
+// digit; whole seconds as before.
+TEST(DBExporter, WritesADateTimeIntoATextColumnWhole) {
+  IMP_REQUIRE_PG(pg);
+  TFormatSettingsGuard format;
+  const TDestination dest(pg, DestLines(pg));
+  TReportDataModuleEx module;
+  const TDateTime moment = EncodeDate(2026, 3, 1) + EncodeTime(10, 0, 0, 123);
+  AddTable(module, "STAMPS", {{"ID", ftInteger}, {"STAMP", ftDateTime}},
+           {{5, Variant::FromDate(moment, 456000)},
+            {6, Variant::FromDate(EncodeDate(2026, 3, 1) + EncodeTime(10, 0, 0, 0))}});
+  RunWriter(module,
+            "<START_SCRIPT>alter table dbx_items alter column name type varchar(40)"
+            "</START_SCRIPT><STAMPS><INSERT>insert into dbx_items (id, name) values (:ID, :STAMP)"
+            "</INSERT></STAMPS>");
+  EXPECT_EQ(dest.Rows(),
+            "1:old1:10,3:old3:30,5:2026-03-01 10:00:00.123456:<null>,6:2026-03-01 10:00:00:<null>");
 }
 
 TEST(DBExporter, FailureRollsBackTheWholeWrite) {

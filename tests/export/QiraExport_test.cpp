@@ -466,61 +466,85 @@ TEST_F(QiraExport, ChecksFloatAndMoneyValuesByTheirDecimal) {
 
 // A real is read as the decimal the database shows for it, its shortest text, not rounded to
 // six digits: prices, tares and rates of seven digits are written whole, the rate's code is
-// found again for the product, and a real with a decimal too many stops the export.
+// found again for the product, and a real with a decimal too many stops the export. A column
+// of a domain over real (or over such a domain) is a real too.
 TEST_F(QiraExport, WritesRealValuesAsTheDecimalsTheDatabaseShows) {
   IMP_REQUIRE_PG(pg);
-  TScratchDatabase db(pg, "imp_qira_real");
-  db.Load(kFixture / "schema.sql");
-  db.Load(kFixture / "rows.sql");
-  db.Run(
-      "alter table products alter column sell_price1 type real, alter column sell_price2 type "
-      "real, alter column sell_price3 type real, alter column sell_price4 type real, alter column "
-      "sell_price5 type real, alter column tare type real, alter column sell_vat1 type real, "
-      "alter column sell_vat2 type real;"
-      "insert into products (id, name, sell_vat1, sell_vat2, sell_price1, sell_price2, "
-      "  sell_price3, sell_price4, sell_price5, tare) "
-      "values (70, 'Reais', 6, 12345.67, 12345.67, 99999.99, 9999999, -999999.9, 0.7, 1234.567),"
-      "  (71, 'Reais negativos', 6, 6, -12345.67, 4194304.5, 0, 0, 0, -999.999)");
-  TSettingsFolder settings(pg);
-  auto facade = MakeInterface(pg, db);
-  facade->Execute(TStringList(), EmbeddedScriptTexts());
-
-  std::multiset<std::string> rates;
-  for (const std::string& line : LineSet(testing::ReadText((output_ / "crvntprm.000").string())))
-    if (line.starts_with("TIVA")) rates.insert(line.substr(0, 47));
-  EXPECT_EQ(rates, (std::multiset<std::string>{"TIVA1         12345.67%                12345.67",
-                                               "TIVA2         23%                         23.00",
-                                               "TIVA3         13%                         13.00",
-                                               "TIVA4         6%                           6.00"}));
-  std::map<std::string, std::string> products;
-  for (const std::string& line : LineSet(testing::ReadText((output_ / "crvnmart.000").string())))
-    products[line.substr(0, 6)] = line;
-  ASSERT_EQ(products.count("    70"), 1u);
-  ASSERT_EQ(products.count("    71"), 1u);
-  // Tax codes in columns 127 and 128, prices from 129, the net weight from 216.
-  EXPECT_EQ(products["    70"].substr(126, 62),
-            "41  12345.6700  99999.99009999999.0000-999999.9000      0.7000");
-  EXPECT_EQ(products["    70"].substr(215, 8), "1234.567");
-  EXPECT_EQ(products["    71"].substr(126, 62),
-            "44 -12345.67004194304.5000      0.0000      0.0000      0.0000");
-  EXPECT_EQ(products["    71"].substr(215, 8), "-999.999");
-
-  const TStopCase cases[] = {
-      {"a real price with a fifth decimal",
-       "update products set sell_price4 = 123.45678 where id = 71",
-       "update products set sell_price4 = 0 where id = 71",
-       "Value does not fit the import format: products.sell_price4 123.45678 for field PRICE4 of "
-       "crvnmart.000, which holds at most 12 characters with 4 decimals."},
-      {"a real rate with a third decimal", "update products set sell_vat1 = 1234.567 where id = 71",
-       "update products set sell_vat1 = 6 where id = 71",
-       "Value does not fit the import format: products.sell_vat1 1234.567 for field PARAM_VALUE "
-       "of crvntprm.000, which holds at most 10 digits with 2 decimals."},
-      {"a real price of eight digits", "update products set sell_price5 = 10000000 where id = 71",
-       "update products set sell_price5 = 0 where id = 71",
-       "Value does not fit the import format: products.sell_price5 10000000 for field PRICE5 of "
-       "crvnmart.000, which holds at most 12 characters with 4 decimals."},
+  const struct {
+    const char* name;
+    const char* domains;
+    const char* type;
+  } kinds[] = {
+      {"real", "", "real"},
+      {"a domain over real", "create domain price_t as real;", "price_t"},
+      {"a domain over a domain over real",
+       "create domain price_t as real; create domain shelf_price_t as price_t;", "shelf_price_t"},
   };
-  ExpectEachStopsTheExport(db, *facade, cases);
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    TScratchDatabase db(pg, "imp_qira_real");
+    db.Load(kFixture / "schema.sql");
+    db.Load(kFixture / "rows.sql");
+    std::string alter = std::string(kind.domains) + "alter table products";
+    for (const char* column : {"sell_price1", "sell_price2", "sell_price3", "sell_price4",
+                               "sell_price5", "tare", "sell_vat1", "sell_vat2"})
+      alter += std::string(column == std::string("sell_price1") ? " " : ", ") + "alter column " +
+               column + " type " + kind.type;
+    db.Run(alter +
+           ";"
+           "insert into products (id, name, sell_vat1, sell_vat2, sell_price1, sell_price2, "
+           "  sell_price3, sell_price4, sell_price5, tare) "
+           "values (70, 'Reais', 6, 12345.67, 12345.67, 99999.99, 9999999, -999999.9, 0.7, "
+           "  1234.567),"
+           "  (71, 'Reais negativos', 6, 6, -12345.67, 4194304.5, 0, 0, 0, -999.999)");
+    TSettingsFolder settings(pg);
+    auto facade = MakeInterface(pg, db);
+    try {
+      facade->Execute(TStringList(), EmbeddedScriptTexts());
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+
+    std::multiset<std::string> rates;
+    for (const std::string& line : LineSet(testing::ReadText((output_ / "crvntprm.000").string())))
+      if (line.starts_with("TIVA")) rates.insert(line.substr(0, 47));
+    EXPECT_EQ(rates,
+              (std::multiset<std::string>{"TIVA1         12345.67%                12345.67",
+                                          "TIVA2         23%                         23.00",
+                                          "TIVA3         13%                         13.00",
+                                          "TIVA4         6%                           6.00"}));
+    std::map<std::string, std::string> products;
+    for (const std::string& line : LineSet(testing::ReadText((output_ / "crvnmart.000").string())))
+      products[line.substr(0, 6)] = line;
+    ASSERT_EQ(products.count("    70"), 1u);
+    ASSERT_EQ(products.count("    71"), 1u);
+    // Tax codes in columns 127 and 128, prices from 129, the net weight from 216.
+    EXPECT_EQ(products["    70"].substr(126, 62),
+              "41  12345.6700  99999.99009999999.0000-999999.9000      0.7000");
+    EXPECT_EQ(products["    70"].substr(215, 8), "1234.567");
+    EXPECT_EQ(products["    71"].substr(126, 62),
+              "44 -12345.67004194304.5000      0.0000      0.0000      0.0000");
+    EXPECT_EQ(products["    71"].substr(215, 8), "-999.999");
+
+    const TStopCase cases[] = {
+        {"a real price with a fifth decimal",
+         "update products set sell_price4 = 123.45678 where id = 71",
+         "update products set sell_price4 = 0 where id = 71",
+         "Value does not fit the import format: products.sell_price4 123.45678 for field PRICE4 "
+         "of crvnmart.000, which holds at most 12 characters with 4 decimals."},
+        {"a real rate with a third decimal",
+         "update products set sell_vat1 = 1234.567 where id = 71",
+         "update products set sell_vat1 = 6 where id = 71",
+         "Value does not fit the import format: products.sell_vat1 1234.567 for field "
+         "PARAM_VALUE of crvntprm.000, which holds at most 10 digits with 2 decimals."},
+        {"a real price of eight digits", "update products set sell_price5 = 10000000 where id = 71",
+         "update products set sell_price5 = 0 where id = 71",
+         "Value does not fit the import format: products.sell_price5 10000000 for field PRICE5 "
+         "of crvnmart.000, which holds at most 12 characters with 4 decimals."},
+    };
+    ExpectEachStopsTheExport(db, *facade, cases);
+  }
 }
 
 // Float rates that are one decimal rate (7 and 0.07 * 100) are one tax code: each product is

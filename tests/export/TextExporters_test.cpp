@@ -348,6 +348,50 @@ TEST_F(TextExporters, AMarkThatIsNoByteOfTheFileStopsTheWriterFirst) {
   }
 }
 
+// A separator and a delimiter written as one byte could not be told apart in the file: the
+// writer stops before any file is written. The table writes both ¦ and ª as 0xA6.
+TEST_F(TextExporters, MarksThatWriteTheSameByteStopTheWriterFirst) {
+  AddTable(module_, "ROW", {{"NAME", ftString}, {"N", ftInteger}}, {{"a", 1}});
+  const struct {
+    const char* name;
+    const char* options;
+    const char* error;  // nullptr: written
+  } cases[] = {
+      {"two characters of one byte of the table",
+       "<SEPARATOR>\xC2\xA6</SEPARATOR><STRING_DELIMITER>\xC2\xAA</STRING_DELIMITER>",
+       "The SEPARATOR \"\xC2\xA6\" and the STRING_DELIMITER \"\xC2\xAA\" are written as the "
+       "same byte of the output character table"},
+      {"one character for both, LF file",
+       "<FILEFORMAT>unix</FILEFORMAT><SEPARATOR>;</SEPARATOR><STRING_DELIMITER>;"
+       "</STRING_DELIMITER>",
+       "The SEPARATOR \";\" and the STRING_DELIMITER \";\" are written as the same byte of the "
+       "Windows-1252 code page"},
+      {"one character for both, upload",
+       "<HTTP>TRUE</HTTP><SEPARATOR>;</SEPARATOR><STRING_DELIMITER>;</STRING_DELIMITER>",
+       "The SEPARATOR \";\" and the STRING_DELIMITER \";\" are the same character"},
+      {"a separator equal to the default delimiter", "<SEPARATOR>\"</SEPARATOR>",
+       "The SEPARATOR \"\"\" and the STRING_DELIMITER \"\"\" are written as the same byte of "
+       "the output character table"},
+      {"no quoting leaves the separator free",
+       "<SEPARATOR>\"</SEPARATOR><STRING_DELIMITER>#0</STRING_DELIMITER>", nullptr},
+      {"no separator writes no delimiter",
+       "<SEPARATOR>#0</SEPARATOR><STRING_DELIMITER>#0</STRING_DELIMITER>", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(dir_.File("out.csv"), "old");
+    const std::string config =
+        std::string("<FILENAME>out.csv</FILENAME><ROW>[sNAME:1][dN:1]</ROW>") + c.options;
+    if (c.error == nullptr) {
+      Run<TSepExporter>(config);
+      EXPECT_NE(Output("out.csv"), "old");
+    } else {
+      ExpectError<Exception>([&] { Run<TSepExporter>(config); }, c.error);
+      EXPECT_EQ(Output("out.csv"), "old");
+    }
+  }
+}
+
 // ’ “ ” – — „ ‘ ‚ are in the row's code page but not in the table, and their low bytes are
 // control bytes (0x1A is a DOS end of file): each is written '?'.
 TEST_F(TextExporters, TypographicCharactersNeverWriteControlBytes) {

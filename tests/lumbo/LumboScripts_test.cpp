@@ -4,9 +4,12 @@
 // tables, and the golden files fit the layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -208,6 +211,42 @@ TEST(LumboScripts, ClientScriptReadsOnlyTheKnownClientColumns) {
       ++read;
     }
     EXPECT_GT(read, 0u);
+  }
+}
+
+// SQL Server's usual collation is case-blind: "ANA SILVA" and "Ana Silva" tie in it, and
+// rows that tie are numbered in storage order. Every numbering therefore compares each text it
+// writes from the source by its bytes as well, at the width written, so that records that
+// differ in any byte always get the same numbers.
+TEST(LumboScripts, NumberingsCompareEveryWrittenTextByItsBytes) {
+  const std::regex written(R"re(cast\(([a-z]\.[a-z0-9_]+) as varchar\(([0-9]+)\)\))re");
+  for (std::size_t e = 0; e < 2; ++e) {
+    std::size_t numberings = 0;
+    for (const TEmbeddedScript& script : List(e)) {
+      const std::string text = AsciiLower(script.Bytes);
+      const std::string over = "row_number() over (order by ";
+      const std::size_t at = text.find(over);
+      if (at == std::string::npos) continue;
+      SCOPED_TRACE(std::string(kEditions[e]) + "/" + std::string(script.Name));
+      ++numberings;
+      std::size_t end = at + over.size();
+      for (int depth = 1; depth > 0; ++end)
+        depth += text[end] == '(' ? 1 : text[end] == ')' ? -1 : 0;
+      const std::string order = text.substr(at + over.size(), end - at - over.size() - 1);
+      const std::string selected = text.substr(end, text.find("\n        from ", end) - end);
+      std::map<std::string, int> widths;
+      for (std::sregex_iterator m(selected.begin(), selected.end(), written), last; m != last; ++m)
+        widths[(*m)[1]] = std::max(widths[(*m)[1]], std::stoi((*m)[2]));
+      EXPECT_FALSE(widths.empty());
+      for (const auto& [column, width] : widths) {
+        const std::string n = std::to_string(width);
+        EXPECT_NE(order.find("cast(cast(" + column + " as varchar(" + n + ")) as varbinary(" + n +
+                             ")) asc"),
+                  std::string::npos)
+            << column;
+      }
+    }
+    EXPECT_EQ(numberings, 3u);
   }
 }
 

@@ -242,7 +242,8 @@ select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as va
 -- end of statement
 select count(*) as n from (select e.codigo from empregados e group by e.codigo, e.nome) c
 -- end of statement
-select cast(row_number() over (order by e.codigo asc, e.nome asc) as varchar(6)) as code,
+select cast(row_number() over (order by e.codigo asc, e.nome asc,
+                                             cast(cast(e.nome as varchar(35)) as varbinary(35)) asc) as varchar(6)) as code,
              cast(e.nome as varchar(35)) as name,
              cast('' as varchar(5)) as dictionary,
              cast(e.nome as varchar(16)) as internal_name,
@@ -296,7 +297,15 @@ select cast(row_number() over (order by c.nome asc,
                                              cast(c.codpostal as varchar(25)) asc,
                                              cast(c.codpostal1 as varchar(25)) asc,
                                              cast(c.obs as varchar(43)) asc,
-                                             c.datanascimento asc) as varchar(6)) as code,
+                                             c.datanascimento asc,
+                                             cast(cast(c.nome as varchar(40)) as varbinary(40)) asc,
+                                             cast(cast(c.contribuinte as varchar(20)) as varbinary(20)) asc,
+                                             cast(cast(c.morada as varchar(35)) as varbinary(35)) asc,
+                                             cast(cast(c.telefone as varchar(20)) as varbinary(20)) asc,
+                                             cast(cast(c.fax as varchar(20)) as varbinary(20)) asc,
+                                             cast(cast(c.codpostal as varchar(25)) as varbinary(25)) asc,
+                                             cast(cast(c.codpostal1 as varchar(25)) as varbinary(25)) asc,
+                                             cast(cast(c.obs as varchar(43)) as varbinary(43)) asc) as varchar(6)) as code,
              cast('0' as varchar(6)) as associate,
              cast(c.nome as varchar(40)) as name,
              cast(c.morada as varchar(35)) as address,
@@ -329,7 +338,8 @@ select cast(? as datetime) DATAINI , cast(? as datetime) DATAFIM ,  cast(? as va
 -- end of statement
 select count(*) as n from armazens a
 -- end of statement
-select cast(row_number() over (order by a.descricao asc) as varchar(6)) as code,
+select cast(row_number() over (order by a.descricao asc,
+                                             cast(cast(a.descricao as varchar(20)) as varbinary(20)) asc) as varchar(6)) as code,
              cast(a.descricao as varchar(20)) as name
         from armazens a
 -- end of statement
