@@ -1,11 +1,13 @@
 // Fills the selection editors of the parameter dialog from PostgreSQL queries of growing size
 // and prints, per size, how long the user waits: a single-select and a drop-down tree loaded
-// from the query and dropped down, a multi-select loaded, its All button and a default that
-// lists every second code, a check tree built from it, a tick on a parent of every row, the
-// tree's answer and a tree default that lists every child's id. Widgets run offscreen. The database
-// address comes from IMP_PG_HOST, IMP_PG_PORT, IMP_PG_USER and IMP_PG_DATABASE (scripts/with-pg
-// sets them); the sizes from the arguments (default 10000 50000 100000).
+// from the query and dropped down, an arrow key on the closed single-select (one press, the
+// mean of 20 Down and 20 Up from the middle row), a multi-select loaded, its All button and a
+// default that lists every second code, a check tree built from it, a tick on a parent of every
+// row, the tree's answer and a tree default that lists every child's id. Widgets run offscreen. The
+// database address comes from IMP_PG_HOST, IMP_PG_PORT, IMP_PG_USER and IMP_PG_DATABASE
+// (scripts/with-pg sets them); the sizes from the arguments (default 10000 50000 100000).
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTreeWidgetItem>
 #include <chrono>
 #include <clocale>
@@ -95,14 +97,14 @@ int main(int argc, char** argv) {
     db.DatabaseName = Env("IMP_PG_DATABASE");
     db.UserName = Env("IMP_PG_USER");
     db.Open();
-    std::printf("%8s %11s %11s %11s %11s %11s %11s %11s %11s %11s %11s %11s\n", "rows", "list load",
-                "list drop", "combotree", "tree drop", "multi load", "multi all", "multi dflt",
-                "tree load", "tick parent", "tree value", "tree dflt");
+    std::printf("%8s %11s %11s %11s %11s %11s %11s %11s %11s %11s %11s %11s %11s\n", "rows",
+                "list load", "list drop", "list arrow", "combotree", "tree drop", "multi load",
+                "multi all", "multi dflt", "tree load", "tick parent", "tree value", "tree dflt");
     for (const int rows : sizes) {
       QWidget host;
       host.resize(400, 400);
       host.show();
-      double list_load = 0, list_drop = 0, drop_tree_load = 0, drop_tree_drop = 0;
+      double list_load = 0, list_drop = 0, list_arrow = 0, drop_tree_load = 0, drop_tree_drop = 0;
       double multi_load = 0, multi_all = 0, multi_default = 0, tree_load = 0, tick = 0, value = 0,
              tree_default = 0;
 
@@ -111,6 +113,19 @@ int main(int argc, char** argv) {
       list_load = Milliseconds([&] { single->SetValues(imp::Variant(ListQuery(rows))); });
       list_drop = Milliseconds([&] { single->ComboBox()->DropDown(); });
       single->ComboBox()->CloseUp(false);
+      // What a held arrow key does on the closed control, from the middle row.
+      single->SetDefaultValue(imp::Variant(std::to_string(rows / 2)));
+      const auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(single->ComboBox(), &event);
+      };
+      list_arrow = Milliseconds([&] {
+                     for (int i = 0; i < 20; ++i) press(Qt::Key_Down);
+                     for (int i = 0; i < 20; ++i) press(Qt::Key_Up);
+                   }) /
+                   40;
+      if (imp::VarToStr(single->GetValue()) != std::to_string(rows / 2))
+        throw std::runtime_error("the arrow keys did not come back to the middle row");
 
       auto* drop_tree = new imp::TDACParamDropDownTree(&host);
       drop_tree->SetDatabase(&db);
@@ -153,9 +168,10 @@ int main(int argc, char** argv) {
         throw std::runtime_error("the tree default left the parent unticked");
 
       std::printf(
-          "%8d %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f\n",
-          rows, list_load, list_drop, drop_tree_load, drop_tree_drop, multi_load, multi_all,
-          multi_default, tree_load, tick, value, tree_default);
+          "%8d %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f "
+          "%11.1f\n",
+          rows, list_load, list_drop, list_arrow, drop_tree_load, drop_tree_drop, multi_load,
+          multi_all, multi_default, tree_load, tick, value, tree_default);
       std::fflush(stdout);
       delete listed;
       delete tree;

@@ -528,6 +528,8 @@ bool IsIntegerSQLType(std::int16_t sqlType) {
          sqlType == SQL_BIGINT;
 }
 
+bool IsSingleFloatSQLType(std::int16_t sqlType) { return sqlType == SQL_REAL; }
+
 void WidenUnsignedSQLType(std::int16_t& sqlType, std::uint32_t& columnSize) {
   switch (sqlType) {
     case SQL_SMALLINT: sqlType = SQL_INTEGER; break;

@@ -93,6 +93,8 @@ TDBType GetDBMSType(void* connectionHandle);
 void AdjustDriverSQLType(TODBCDrvType driver, std::int16_t& sqlType, std::uint32_t columnSize);
 // Whole-number SQL types, whose sign a driver reports (SQL_DESC_UNSIGNED).
 bool IsIntegerSQLType(std::int16_t sqlType);
+// The single-precision float type (SQL_REAL), read as a double like the other floats.
+bool IsSingleFloatSQLType(std::int16_t sqlType);
 // An unsigned whole-number column as the signed type that holds every value of it: SMALLINT
 // as INTEGER, INTEGER as BIGINT, BIGINT as DECIMAL of 20 digits; TINYINT fits as it is.
 void WidenUnsignedSQLType(std::int16_t& sqlType, std::uint32_t& columnSize);

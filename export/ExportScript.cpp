@@ -2,6 +2,7 @@
 // programs started after files and script, and the run log.
 #include "export/ExportScript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -36,6 +37,14 @@ void HandOn(TODBCParam& target, const TODBCParam& source) {
     target.SetValue(Variant(std::string()));
   else
     target.AssignValue(source);
+}
+
+// A run parameter as text in the group query: 250 characters, or as many as its value holds,
+// so that the cast never cuts a longer value (a database may cut it without a word).
+std::string TextCast(const TODBCParam& param) {
+  const std::size_t length =
+      std::max<std::size_t>(250, param.IsNull() ? 0 : param.AsString().size());
+  return "cast(:" + param.Name() + " as varchar(" + std::to_string(length) + "))";
 }
 
 }  // namespace
@@ -111,7 +120,7 @@ std::string TExportScript::DefaultGroupSQL() const {
   std::string sql = "select cast(:DATAINI as date) DATAINI , cast(:DATAFIM as date) DATAFIM ";
   for (int i = 0; i < FParams.Count(); ++i) {
     const std::string& name = FParams[i].Name();
-    sql += ",  cast(:" + name + " as varchar(250)) ";
+    sql += ",  " + TextCast(FParams[i]) + " ";
     sql += FProfile.QuoteGroupColumns ? "\"" + name + "\"" : name;
   }
   return sql + " from RDB$DATABASE";
@@ -120,8 +129,7 @@ std::string TExportScript::DefaultGroupSQL() const {
 std::string TExportScript::StoreGroupSQL() const {
   std::string sql = " select cast(:DATAINI as date) DATAINI , cast(:DATAFIM as date) DATAFIM, ";
   for (int i = 0; i < FParams.Count(); ++i) {
-    const std::string& name = FParams[i].Name();
-    sql += " cast(:" + name + " as varchar(250)) " + name + ", ";
+    sql += " " + TextCast(FParams[i]) + " " + FParams[i].Name() + ", ";
   }
   sql += GetTableSelectFields("STORE");
   sql += " FROM STORE ";

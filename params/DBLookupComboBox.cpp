@@ -265,8 +265,11 @@ void TDBLookupComboBox::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
   }
   if ((key == Qt::Key_Up || key == Qt::Key_Down) && !list_visible_ && ListActive() && CanModify()) {
     TDataSet* const list = ListDataSet();
-    if (!key_value_.IsClear() && list->Lookup(key_field_, key_value_, key_field_) == key_value_) {
-      list->Locate(key_field_, key_value_, 0);
+    // The list's current row is the key's as a rule: the step goes from there, and only a
+    // list moved elsewhere is searched for the key.
+    const bool on_key = !key_value_.IsClear() && !list->IsEmpty() &&
+                        list->FieldByName(key_field_)->Value() == key_value_;
+    if (on_key || (!key_value_.IsClear() && list->Locate(key_field_, key_value_, 0))) {
       if (key == Qt::Key_Up)
         list->Prior();
       else
@@ -307,6 +310,11 @@ void TDBLookupComboBox::ProcessSearchKey(QChar key) {
 }
 
 void TDBLookupComboBox::keyPressEvent(QKeyEvent* event) {
+  // Enter and Escape on the closed control go on to the window, as from every other editor
+  // (Enter prints, Escape cancels).
+  const bool to_window = !list_visible_ && !(event->modifiers() & ~Qt::KeypadModifier) &&
+                         (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                          event->key() == Qt::Key_Escape);
   try {
     KeyDown(event->key(), event->modifiers());
     const QString text = event->text();
@@ -314,7 +322,7 @@ void TDBLookupComboBox::keyPressEvent(QKeyEvent* event) {
   } catch (const std::exception& e) {
     ShowCVMessage(TMsgType::mtError, "", "", "", &e);
   }
-  event->accept();
+  event->setAccepted(!to_window);
 }
 
 void TDBLookupComboBox::mousePressEvent(QMouseEvent* event) {

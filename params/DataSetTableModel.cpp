@@ -76,7 +76,7 @@ void TDataSetTableModel::LoadColumns() {
 }
 
 void TDataSetTableModel::Reload() {
-  if (loading_) return;
+  if (loading_ || posting_) return;
   TDataSet* const data_set = DataSet();
   // A record being edited is read when it is posted.
   if (data_set != nullptr && data_set->Active() && data_set->State() != dsBrowse) return;
@@ -89,15 +89,8 @@ void TDataSetTableModel::Reload() {
       const TBookmark current = data_set->GetBookmark();
       data_set->DisableControls();
       try {
-        for (data_set->First(); !data_set->Eof(); data_set->Next()) {
-          TRow row;
-          row.Bookmark = data_set->GetBookmark();
-          for (int i = 0; i < data_set->FieldCount(); ++i)
-            row.Values.push_back(data_set->Fields()[i]->Value());
-          for (const int index : column_fields_)
-            row.Texts.push_back(QString::fromStdString(data_set->Fields()[index]->AsString()));
-          rows_.push_back(std::move(row));
-        }
+        for (data_set->First(); !data_set->Eof(); data_set->Next())
+          rows_.push_back(CurrentRecord());
         if (!current.IsEmpty() && data_set->BookmarkValid(current)) data_set->GotoBookmark(current);
       } catch (...) {
         data_set->EnableControls();
@@ -110,6 +103,35 @@ void TDataSetTableModel::Reload() {
   }
   endResetModel();
   loading_ = false;
+}
+
+TDataSetTableModel::TRow TDataSetTableModel::CurrentRecord() const {
+  const TDataSet* const data_set = DataSet();
+  TRow row;
+  row.Bookmark = data_set->GetBookmark();
+  for (int i = 0; i < data_set->FieldCount(); ++i)
+    row.Values.push_back(data_set->Fields()[i]->Value());
+  for (const int index : column_fields_)
+    row.Texts.push_back(QString::fromStdString(data_set->Fields()[index]->AsString()));
+  return row;
+}
+
+void TDataSetTableModel::PostRow(int row, const std::function<void(TDataSet&)>& change) {
+  TDataSet* const data_set = DataSet();
+  if (data_set == nullptr || row < 0 || row >= static_cast<int>(rows_.size())) return;
+  {
+    posting_ = true;
+    struct TReset {
+      bool& flag;
+      ~TReset() { flag = false; }
+    } reset{posting_};
+    GotoRow(row);
+    data_set->Edit();
+    change(*data_set);
+    data_set->Post();
+  }
+  rows_[static_cast<std::size_t>(row)] = CurrentRecord();
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 Variant TDataSetTableModel::Value(int row, int column) const {

@@ -5,6 +5,7 @@
 // and keeps them with their bookmarks; the data set is not owned. Window thread only.
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ class TDataSetTableModel : public QAbstractTableModel {
   int CurrentRow() const;
   // Makes the row's record the data set's current one.
   void GotoRow(int row);
+  // Edits the row's record with change and posts it, then reads that row alone again: the
+  // other rows, and a view's current row and scroll position, stay as they are.
+  void PostRow(int row, const std::function<void(TDataSet&)>& change);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -59,6 +63,8 @@ class TDataSetTableModel : public QAbstractTableModel {
     std::vector<QString> Texts;   // the shown columns
   };
   void LoadColumns();
+  // The data set's current record as a row.
+  TRow CurrentRecord() const;
 
   std::unique_ptr<TLink> link_;
   std::vector<std::string> field_names_;
@@ -68,6 +74,7 @@ class TDataSetTableModel : public QAbstractTableModel {
   std::vector<QString> column_labels_;
   std::vector<TRow> rows_;
   bool loading_ = false;
+  bool posting_ = false;  // a row of ours is posted: the data set's news are that row
 };
 
 }  // namespace imp

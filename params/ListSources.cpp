@@ -5,9 +5,12 @@
 #include "common/Dictionary.h"
 #include "dac/DACComponentsQuery.h"
 #include "dac/DACTransaction.h"
+#include "dac/ODBCStatement.h"
+#include "dac/ODBCUtils.h"
 #include "dac/ZULMemTable.h"
 #include "params/BaseParam.h"
 #include "rtl/AsciiCase.h"
+#include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "rtl/StringList.h"
 #include "rtl/data/DataSet.h"
@@ -40,6 +43,21 @@ void SetText(TDataSet& table, std::string_view field, const std::string& text) {
 // A value of the master editor for a query parameter, by its variant kind. A date with a
 // fraction of a second goes as itself: its text, and the parameter's reading of a text,
 // keep whole seconds only.
+// The key text of a query's column. A real reaches us as the double the driver reads for
+// it (0.3), which a real column does not equal in a query; its key is the real's own value
+// (0.30000001192092896), which it does.
+std::string ColumnKeyText(TDACQuery& query, int c) {
+  const TField& column = *query.Fields()[c];
+  // The cursor's column 0 is the bookmark column; field c stands on column c + 1.
+  const TODBCColumns& columns = query.Statement().Cursor().Columns();
+  if (column.IsNull() || c + 1 >= columns.Count() || !IsSingleFloatSQLType(columns[c + 1].SQLType))
+    return KeyText(column);
+  const double real = static_cast<float>(column.AsFloat());
+  return RoundTripFloatText(real, [real](int precision) {
+    return FloatToStrF(real, TFloatFormat::ffGeneral, precision, 0);
+  });
+}
+
 Variant MasterValue(const Variant& value) {
   switch (value.VarType()) {
     case varSmallint:
@@ -133,7 +151,7 @@ TFieldType LoadListSource(TBaseParam& editor, std::string_view source, TDataSet&
       if (column->IsNull() && load.tree) {
         target->Clear();
       } else {
-        const std::string text = key ? KeyText(*column) : column->AsString();
+        const std::string text = key ? ColumnKeyText(*query, c) : column->AsString();
         target->SetAsString(load.multi ? Trim(text) : text);
       }
     }

@@ -24,7 +24,7 @@ namespace imp {
 // The grid's rows with the CHECKED column as an editable check box that posts at once.
 class TCheckListModel : public TDataSetTableModel {
  public:
-  TCheckListModel(QObject* parent, TDataSet& table) : TDataSetTableModel(parent), table_(table) {}
+  explicit TCheckListModel(QObject* parent) : TDataSetTableModel(parent) {}
 
   // The view draws the check box; clicks and Space go through Toggle, on the whole cell.
   void Toggle(int row) {
@@ -44,15 +44,12 @@ class TCheckListModel : public TDataSetTableModel {
   }
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
     if (index.column() != 0 || role != Qt::CheckStateRole) return false;
-    GotoRow(index.row());
-    table_.Edit();
-    table_.FieldByName("CHECKED")->SetAsBoolean(value.toInt() == Qt::Checked);
-    table_.Post();
+    // Only the row changes: the grid keeps its current row and scroll position.
+    const bool checked = value.toInt() == Qt::Checked;
+    PostRow(index.row(),
+            [checked](TDataSet& table) { table.FieldByName("CHECKED")->SetAsBoolean(checked); });
     return true;
   }
-
- private:
-  TDataSet& table_;
 };
 
 namespace {
@@ -135,7 +132,7 @@ TDACParamMulti::TDACParamMulti(QWidget* owner)
 
   FGrid = new QTableView(FPanel);
   FGrid->setObjectName("Grid");
-  DBView = new TCheckListModel(FGrid, *FMemData);
+  DBView = new TCheckListModel(FGrid);
   DBView->SetFieldNames({"CHECKED", "TEXT"});
   DBView->SetDataSource(FLookupDataSource.get());
   FGrid->setModel(DBView);

@@ -18,6 +18,13 @@ namespace {
 const TListLoad kSingleLoad{false, false, true};
 const TListLoad kTreeLoad{true, false, true};
 
+// A code or default as the list compares it: a char(n) value's padding is no part of it.
+std::string CodeText(const Variant& value) {
+  std::string text = VarToStr(value);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 std::string ExpressionOf(const std::string& field, const Variant& value) {
   if (VarToStr(value).empty()) return {};
   return field + " = " + ExactText(value);
@@ -99,9 +106,10 @@ void TDACParamSingle::SetValues(const Variant& value) {
 
 void TDACParamSingle::SetDefaultValue(const Variant& value) {
   TBaseParam::SetDefaultValue(value);
-  const std::string code = VarToStr(value);
+  // A default given as SQL is its query's first value, as for the other kinds.
+  const std::string code = CodeText(QueryValue(value));
   for (FMemData->First(); !FMemData->Eof(); FMemData->Next()) {
-    if (FMemData->FieldByName("CODE")->AsString() == code) {
+    if (CodeText(FMemData->FieldByName("CODE")->Value()) == code) {
       FComboBox->SetKeyValue(FMemData->FieldByName("CODE")->Value());
       return;
     }
@@ -183,7 +191,20 @@ void TDACParamDropDownTree::SetValues(const Variant& value) {
 
 void TDACParamDropDownTree::SetDefaultValue(const Variant& value) {
   TBaseParam::SetDefaultValue(value);
-  Tree->Select(value);
+  // A default given as SQL is its query's first value; it names its row as the list's ids
+  // do, without a char(n) value's padding.
+  Variant given = QueryValue(value);
+  if (given.IsString()) {
+    const std::string code = CodeText(given);
+    for (FMemData->First(); !FMemData->Eof(); FMemData->Next()) {
+      const Variant id = FMemData->FieldByName("ID")->Value();
+      if (!id.IsClear() && CodeText(id) == code) {
+        given = id;
+        break;
+      }
+    }
+  }
+  Tree->Select(given);
 }
 
 void TDACParamDropDownTree::SetEnabled(bool value) {

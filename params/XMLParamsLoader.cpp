@@ -70,6 +70,17 @@ std::string Replaced(std::string text, std::string_view chars, char by) {
   return text;
 }
 
+// An item of a tree entry's comma text: quoted, so that blanks stay inside it (an id may be
+// a time stamp or a text of words), with its quotes doubled; "," and ";" become blanks.
+std::string TreeItem(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : Replaced(text, ",;", ' ')) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
 // A page's caption as the description wrote it. A tab takes "&" for a shortcut mark, so its
 // text holds every "&" of the caption doubled.
 std::string PageCaption(const QTabWidget* pages, int index) {
@@ -425,8 +436,8 @@ std::string TXMLParamsLoader::GetTreeValues(const TXMLNode* node) {
     const TXMLNode* text = FindElement(item, "TEXT");
     if (item->NodeType != xml::ndIdent || id == nullptr || parent == nullptr || text == nullptr)
       continue;
-    list += Replaced(TextOf(id), ",;", ' ') + "," + Replaced(TextOf(parent), ",;", ' ') + ",\"" +
-            Replaced(TextOf(text), ",;", ' ') + "\";";
+    list +=
+        TreeItem(TextOf(id)) + "," + TreeItem(TextOf(parent)) + "," + TreeItem(TextOf(text)) + ";";
   }
   return list;
 }

@@ -102,33 +102,6 @@ class TEmptyDateMask : public QWidget {
   }
 };
 
-// Literals and the AM/PM marker take no digits.
-bool Typable(char kind) { return kind != 0 && kind != 'a'; }
-
-char KindOfSection(QDateTimeEdit::Section section, bool twelve_hour) {
-  switch (section) {
-    case QDateTimeEdit::DaySection: return 'd';
-    case QDateTimeEdit::MonthSection: return 'M';
-    case QDateTimeEdit::YearSection: return 'y';
-    case QDateTimeEdit::HourSection: return twelve_hour ? 'h' : 'H';
-    case QDateTimeEdit::MinuteSection: return 'm';
-    case QDateTimeEdit::SecondSection: return 's';
-    default: return 0;
-  }
-}
-
-// The largest number a section takes.
-int MostOf(char kind) {
-  switch (kind) {
-    case 'd': return 31;
-    case 'M':
-    case 'h': return 12;
-    case 'y': return 9999;
-    case 'H': return 23;
-    default: return 59;
-  }
-}
-
 }  // namespace
 
 TZULDateTimePicker::TZULDateTimePicker(QWidget* parent) : QDateTimeEdit(parent) {
@@ -385,162 +358,6 @@ TZULDateTimePicker::TTokens TZULDateTimePicker::NumericTokens() const {
   return date || time ? tokens : TTokens{};
 }
 
-QDateTime TZULDateTimePicker::TypedValue() const {
-  if (kind_ == dtkTime) {
-    // Sections the format leaves out (seconds, milliseconds) keep the value's.
-    const QTime time(typed_.hour, typed_.minute, typed_.second, value_.time().msec());
-    return QDateTime(value_.date(), time, Qt::UTC);
-  }
-  const QDate date(typed_.year, typed_.month, typed_.day);
-  if (!date.isValid() || date < minimumDate() || date > maximumDate()) return {};
-  return QDateTime(date, value_.time(), Qt::UTC);
-}
-
-void TZULDateTimePicker::TypeDigit(const TTokens& tokens, int digit) {
-  if (!typing_) {
-    // The typing starts from what is shown: the value, or a typed date that does not exist.
-    if (pending_text_.isEmpty()) {
-      typed_.day = value_.date().day();
-      typed_.month = value_.date().month();
-      typed_.year = value_.date().year();
-      typed_.hour = value_.time().hour();
-      typed_.minute = value_.time().minute();
-      typed_.second = value_.time().second();
-    }
-    const bool twelve_hour =
-        std::any_of(tokens.begin(), tokens.end(), [](const auto& t) { return t.kind == 'h'; });
-    const char kind = KindOfSection(currentSection(), twelve_hour);
-    typed_.token = -1;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      const bool first = typed_.token < 0 && Typable(tokens[i].kind);
-      if (first || (kind != 0 && tokens[i].kind == kind)) typed_.token = static_cast<int>(i);
-    }
-    typed_.digits.clear();
-    typed_.moved_on = false;
-    typing_ = true;
-  }
-  const TSectionToken& token = tokens[static_cast<std::size_t>(typed_.token)];
-  const QString digits = typed_.digits + QChar('0' + digit);
-  const int number = digits.toInt();
-  const int room = token.kind == 'y' ? token.width : 2;
-  const int most = MostOf(token.kind);
-  // A digit that makes no day, month or 12-hour hour is not taken, as the platform does.
-  const bool zero_is_none = token.kind == 'd' || token.kind == 'M' || token.kind == 'h';
-  if (number > most || (zero_is_none && digits.size() == room && number == 0)) return;
-  if (typed_.digits.isEmpty()) typed_.before = TypedPart(token.kind);
-  typed_.digits = digits;
-  typed_.moved_on = false;
-  SetTypedPart(token, number);
-  if (digits.size() == room || number * 10 > most) typed_.moved_on = MoveTyping(tokens, 1);
-  ShowTyping(tokens);
-}
-
-void TZULDateTimePicker::EraseDigit(const TTokens& tokens) {
-  const TSectionToken& token = tokens[static_cast<std::size_t>(typed_.token)];
-  typed_.digits.chop(1);
-  if (typed_.digits.isEmpty())
-    TypedPart(token.kind) = typed_.before;
-  else
-    SetTypedPart(token, typed_.digits.toInt());
-  ShowTyping(tokens);
-}
-
-int& TZULDateTimePicker::TypedPart(char kind) {
-  switch (kind) {
-    case 'd': return typed_.day;
-    case 'M': return typed_.month;
-    case 'y': return typed_.year;
-    case 'm': return typed_.minute;
-    case 's': return typed_.second;
-    default: return typed_.hour;
-  }
-}
-
-void TZULDateTimePicker::SetTypedPart(const TSectionToken& token, int number) {
-  // A year of two digits falls in the century window, as the date reader places it; a
-  // 12-hour hour keeps the half of the day shown.
-  if (token.kind == 'y' && token.width == 2)
-    typed_.year = WidenTwoDigitYear(number);
-  else if (token.kind == 'h')
-    typed_.hour = number % 12 + (typed_.hour >= 12 ? 12 : 0);
-  else
-    TypedPart(token.kind) = number;
-}
-
-bool TZULDateTimePicker::MoveTyping(const TTokens& tokens, int step) {
-  typed_.digits.clear();
-  typed_.moved_on = false;
-  for (int i = typed_.token + step; i >= 0 && i < static_cast<int>(tokens.size()); i += step) {
-    if (Typable(tokens[static_cast<std::size_t>(i)].kind)) {
-      typed_.token = i;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool TZULDateTimePicker::IsSeparatorAt(const TTokens& tokens, int index, const QString& text) {
-  if (text.isEmpty() || index < 0 || index >= static_cast<int>(tokens.size())) return false;
-  const TSectionToken& token = tokens[static_cast<std::size_t>(index)];
-  return token.kind == 0 && token.literal.startsWith(text);
-}
-
-void TZULDateTimePicker::ShowTyping(const TTokens& tokens) {
-  QString text;
-  qsizetype start = 0;
-  qsizetype length = 0;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const TSectionToken& token = tokens[i];
-    const bool current = static_cast<int>(i) == typed_.token;
-    if (current) start = text.size();
-    if (token.kind == 0) {
-      text += token.literal;
-    } else if (token.kind == 'a') {
-      const QString marker = typed_.hour >= 12 ? locale().pmText() : locale().amText();
-      text += token.literal == "A" ? marker.toUpper() : marker.toLower();
-    } else if (current && !typed_.digits.isEmpty()) {
-      text += typed_.digits;
-    } else {
-      int number = TypedPart(token.kind);
-      if (token.kind == 'y' && token.width == 2) number %= 100;
-      if (token.kind == 'h') number = number % 12 == 0 ? 12 : number % 12;
-      text += QString::number(number).rightJustified(token.width, '0');
-    }
-    if (current) length = text.size() - start;
-  }
-  pending_text_ = text;
-  pending_under_ = QDateTimeEdit::dateTime();
-  lineEdit()->setText(text);
-  // A section being typed shows the caret after its digits; a new one is selected.
-  if (typing_ && typed_.digits.isEmpty())
-    lineEdit()->setSelection(static_cast<int>(start), static_cast<int>(length));
-  else
-    lineEdit()->setCursorPosition(static_cast<int>(start + length));
-  UpdateMask();
-}
-
-void TZULDateTimePicker::EndTyping() {
-  if (!typing_) return;
-  typing_ = false;
-  typed_.digits.clear();
-  const QDateTime typed = TypedValue();
-  if (!typed.isValid()) {
-    ShowTyping(NumericTokens());
-    return;
-  }
-  pending_text_.clear();
-  value_ = typed;
-  ShowValue();
-}
-
-void TZULDateTimePicker::DropTyping() {
-  typing_ = false;
-  typed_.digits.clear();
-  if (pending_text_.isEmpty()) return;
-  pending_text_.clear();
-  ShowValue();
-}
-
 void TZULDateTimePicker::keyPressEvent(QKeyEvent* event) {
   const TTokens tokens = !isReadOnly() ? NumericTokens() : TTokens{};
   const QString text = event->text();
@@ -551,15 +368,24 @@ void TZULDateTimePicker::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  const bool erase = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+  if (!tokens.empty() && plain && erase) {
+    if (typing_ && event->key() == Qt::Key_Backspace && !typed_.digits.isEmpty())
+      EraseDigit(tokens);
+    else
+      EraseShown(tokens, event->key() == Qt::Key_Backspace);
+    event->accept();
+    return;
+  }
   if (typing_ && !tokens.empty()) {
-    const bool passed = plain && typed_.moved_on && IsSeparatorAt(tokens, typed_.token - 1, text);
+    const bool passed =
+        plain && typed_.moved_on &&
+        (event->key() == Qt::Key_Right || IsSeparatorAt(tokens, typed_.token - 1, text));
     const bool separator = plain && IsSeparatorAt(tokens, typed_.token + 1, text);
     if (passed) {
       typed_.moved_on = false;
     } else if (event->key() == Qt::Key_Escape) {
       DropTyping();
-    } else if (event->key() == Qt::Key_Backspace && !typed_.digits.isEmpty()) {
-      EraseDigit(tokens);
     } else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || separator) {
       MoveTyping(tokens, event->key() == Qt::Key_Left ? -1 : 1);
       ShowTyping(tokens);
@@ -586,6 +412,11 @@ void TZULDateTimePicker::focusOutEvent(QFocusEvent* event) {
 }
 
 bool TZULDateTimePicker::focusNextPrevChild(bool next) {
+  // Tab right after a section filled is the move the section made by itself.
+  if (next && typing_ && typed_.moved_on) {
+    typed_.moved_on = false;
+    return true;
+  }
   EndTyping();
   return QDateTimeEdit::focusNextPrevChild(next);
 }

@@ -6,6 +6,7 @@
 // date is checked. Window thread only.
 #include <QColor>
 #include <QDateTimeEdit>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,15 +96,30 @@ class TZULDateTimePicker : public QDateTimeEdit {
     int token = -1;
     QString digits;
     int before = 0;  // the section's number before its first digit
-    // The section was reached by filling the one before it: a separator typed now is that
-    // move, not another one.
+    // The section was reached by filling the one before it: a separator, Right or Tab typed
+    // now is that move, not another one.
     bool moved_on = false;
+    // The section's digits are what Backspace or Delete left of its shown text: none left
+    // shows it empty instead of the number it had.
+    bool erased = false;
+    // Sections left showing no number of their own (emptied, a year of fewer digits than
+    // its format, a day or month 0), by kind: their text stands and the date holds none.
+    std::map<char, QString> unfinished;
   };
   // The display format's sections when it is a date or a time of numbers only, else empty.
   TTokens NumericTokens() const;
+  // Starts typing from what is shown, in the section of the caret.
+  void StartTyping(const TTokens& tokens);
   void TypeDigit(const TTokens& tokens, int digit);
   // Backspace takes back the last digit typed into the section.
   void EraseDigit(const TTokens& tokens);
+  // Backspace or Delete on the shown text: the sections they reach keep what is left of
+  // their digits, and the typing goes on in the first of them.
+  void EraseShown(const TTokens& tokens, bool backward);
+  // The section being left keeps its text when that is no number of its own.
+  void LeaveSection(const TTokens& tokens);
+  // The text a section shows while typing.
+  QString SectionText(const TSectionToken& token, bool current) const;
   int& TypedPart(char kind);
   void SetTypedPart(const TSectionToken& token, int number);
   // False when no section lies that way.

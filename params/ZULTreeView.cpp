@@ -7,6 +7,7 @@
 #include "dac/DACComponents.h"
 #include "dac/ZULMemTable.h"
 #include "rtl/Exception.h"
+#include "rtl/Format.h"
 #include "rtl/SearchFold.h"
 #include "rtl/StrUtils.h"
 #include "rtl/data/DataSet.h"
@@ -53,6 +54,15 @@ std::string IDText(const QTreeWidgetItem* item) {
   const TZULTreeNode* node = TZULTreeView::GetNode(const_cast<QTreeWidgetItem*>(item));
   const TDBNodeInfo* info = node != nullptr ? node->DBInfo() : nullptr;
   return info != nullptr ? VarToStr(info->ID) : std::string();
+}
+
+// Whether a node's id is an ancestor's again (a loop in the rows): ids that are whole
+// numbers compare as numbers (5 and 05), any other ids (texts, time stamps) as values.
+bool SameTreeId(const Variant& a, const Variant& b) {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  if (TryStrToInt64(VarToStr(a), x) && TryStrToInt64(VarToStr(b), y)) return x == y;
+  return !a.IsClear() && !b.IsClear() && CompareVariants(a, b) == 0;
 }
 
 bool HasDBInfo(QTreeWidgetItem* item) {
@@ -327,7 +337,7 @@ void TZULTreeView::AddChildren(const TRecInfo& item, TZULTreeNode* node) {
          ancestor != nullptr && !candidate.ID.IsNull(); ancestor = ancestor->parent()) {
       const TDBNodeInfo* info =
           GetNode(ancestor) != nullptr ? GetNode(ancestor)->DBInfo() : nullptr;
-      if (info != nullptr && info->ID == Variant(candidate.ID.AsInt64()))
+      if (info != nullptr && SameTreeId(info->ID, candidate.ID))
         throw Exception("Error loading tree.");
     }
     auto info = std::make_unique<TDBNodeInfo>();

@@ -305,6 +305,24 @@ TEST_F(ExportScriptRun, RebuildsTheDatasetsForEveryGroupRowWithItsValues) {
   EXPECT_EQ(Builds(), (Strings{"1/", "2/", "3/", "4/", "5/"}));
 }
 
+// A run parameter longer than 250 characters (a multi-select set to All) passes the default
+// and the store group query whole.
+TEST_F(ExportScriptRun, ALongParameterPassesTheGroupQueryWhole) {
+  IMP_REQUIRE_PG(pg);
+  pg_ = pg;
+  Connect(pg);
+  std::string codes;
+  for (int code = 10001; code <= 10060; ++code)
+    codes += (codes.empty() ? "" : ",") + std::to_string(code);
+  ASSERT_EQ(codes.size(), 359u);
+  auto script = Script("<FILENAME>rows.txt</FILENAME>", "cast(length(:M) as varchar(20))",
+                       "cast(right(:M, 5) as varchar(20))");
+  script->AddParam(ftString, "M", Variant(codes));
+  script->Execute();
+  EXPECT_EQ(Builds(), (Strings{"359/10060"}));
+  EXPECT_NE(script->GroupSQLText().find("cast(:M as varchar(359))"), std::string::npos);
+}
+
 // The group row's exact numbers reach the report query's markers whole.
 TEST_F(ExportScriptRun, GroupRowsHandExactNumbersToTheReportQueries) {
   IMP_REQUIRE_PG(pg);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -182,6 +183,36 @@ TEST_F(MultiParamTest, ButtonsAndClicksCheckRows) {
   grid->setCurrentIndex(grid->model()->index(0, 1));
   QTest::keyClick(grid, Qt::Key_Space);
   EXPECT_EQ(Text(multi_->GetValue()), "1,3");
+}
+
+// Checking a row by its keys changes that row alone: the grid's current row and its scroll
+// position stay, so Down and Space check the next row.
+TEST_F(MultiParamTest, KeyboardChecksStayOnTheCurrentRowAndItsScroll) {
+  std::string items;
+  for (int i = 1; i <= 30; ++i)
+    items += "Item " + std::to_string(i) + "=" + std::to_string(i) + ";";
+  multi_->SetValues(Variant(items));
+  multi_->SetDefaultValue(Variant("2,4"));
+  QTableView* grid = multi_->Grid();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(4, 1)).center());
+  QTest::keyClick(grid, Qt::Key_Space);
+  QTest::keyClick(grid, Qt::Key_Down);
+  QTest::keyClick(grid, Qt::Key_Space);
+  EXPECT_EQ(Text(multi_->GetValue()), "2,4,5,6");
+
+  // Far down the list: the rows shown stay where they are.
+  grid->scrollToBottom();
+  const int scrolled = grid->verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(27, 1)).center());
+  QTest::keyClick(grid, Qt::Key_Space);
+  EXPECT_EQ(grid->verticalScrollBar()->value(), scrolled);
+  EXPECT_EQ(grid->currentIndex().row(), 27);
+  QTest::keyClick(grid, Qt::Key_Up);
+  QTest::keyClick(grid, Qt::Key_Space);
+  EXPECT_EQ(Text(multi_->GetValue()), "2,4,5,6,27,28");
 }
 
 TEST_F(MultiParamTest, MovingRowsSwapsThemAndKeepsThePosition) {

@@ -227,6 +227,76 @@ TEST_F(SelectParamsPg, RowsWithoutAnIdAreLeavesAndTheRestLoads) {
   delete editor;
 }
 
+// Ids holding blanks (time stamps, texts of words), from a query or from an item list, build
+// the whole tree of a drop-down tree; the chosen id is the one passed on.
+TEST_F(SelectParamsPg, TreeIdsHoldingBlanksBuildTheWholeTree) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"words",
+       "select id, parent, name from (values ('a b', null, 'Top'), ('c d', 'a b', 'Mid'), "
+       "('e f', 'c d', 'Leaf')) as t(id, parent, name)",
+       "e f"},
+      {"time stamps",
+       "select cast(id as timestamp), cast(parent as timestamp), name from (values "
+       "('2026-03-01 08:00:00', null, 'Top'), ('2026-03-02 09:30:00', '2026-03-01 08:00:00', "
+       "'Mid'), ('2026-03-03 10:45:00', '2026-03-02 09:30:00', 'Leaf')) as t(id, parent, name)",
+       "03/03/2026 10:45:00"},
+      {"an item list", "\"a b\",\"\",\"Top\";\"c d\",\"a b\",\"Mid\";\"e f\",\"c d\",\"Leaf\";",
+       "e f"},
+  };
+  const TFormatSettingsGuard settings;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* drop_down = new TDACParamDropDownTree(&host);
+    drop_down->SetDatabase(Database());
+    drop_down->SetValues(Variant(c.source));
+    QTest::mouseClick(drop_down->LookupTree(), Qt::LeftButton);
+    TZULTreeView* view = drop_down->LookupTree()->Tree();
+    std::string shape;
+    for (QTreeWidgetItem* n = view->GetFirst(); n != nullptr; n = view->GetNextNode(n)) {
+      for (QTreeWidgetItem* p = n->parent(); p != nullptr; p = p->parent()) shape += "  ";
+      shape += n->text(0).toStdString() + ";";
+    }
+    EXPECT_EQ(shape, "Top;  Mid;    Leaf;");
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(Text(drop_down->GetValue()), c.chosen);
+    delete drop_down;
+  }
+}
+
+// A default, given by a query or written, names its row of a char(n) key: the padding of
+// either is no part of the comparison.
+TEST_F(SelectParamsPg, ADefaultFromAQueryFindsItsFixedCharKey) {
+  auto* single = new TDACParamSingle(&host);
+  single->SetDatabase(Database());
+  single->SetValues(Variant("select cast(k as char(5)), k from (values ('ab'), ('abc')) as t(k)"));
+  // The key passed on is the list's own, padding and all.
+  EXPECT_EQ(Text(single->GetValue()), "ab   ");
+  single->SetDefaultValue(Variant("<SQL>select cast('abc' as char(5))<\\SQL>"));
+  EXPECT_EQ(Text(single->GetValue()), "abc  ");
+  EXPECT_EQ(single->ComboBox()->Text().toStdString(), "abc");
+  single->SetDefaultValue(Variant("ab"));
+  EXPECT_EQ(Text(single->GetValue()), "ab   ");
+
+  auto* drop_down = new TDACParamDropDownTree(&host);
+  drop_down->SetDatabase(Database());
+  drop_down->SetValues(
+      Variant("select cast(k as char(5)), cast(p as char(5)), k from (values ('ab', null), "
+              "('abc', 'ab')) as t(k, p)"));
+  drop_down->SetDefaultValue(Variant("<SQL>select cast('abc' as char(5))<\\SQL>"));
+  EXPECT_EQ(Text(drop_down->GetValue()), "abc  ");
+  drop_down->SetDefaultValue(Variant("ab"));
+  EXPECT_EQ(Text(drop_down->GetValue()), "ab   ");
+  delete drop_down;
+  delete single;
+}
+
 // How many rows of the one-row source "select cast(key as type) as k" the value finds when
 // a query is given it as a parameter.
 int RowsFound(TDACDatabase* db, const std::string& key, const std::string& type,
@@ -278,6 +348,8 @@ TEST_F(SelectParamsPg, AChosenKeyOfEveryColumnTypeReachesAQueryWhole) {
       {"timestamp", "2026-03-01 00:00:00.000001", "01/03/2026", "2026-03-01 00:00:00.000001"},
       {"timestamp", "1800-01-01 10:00:00.25", "01/01/1800 10:00:00", "1800-01-01 10:00:00.25"},
       {"time", "10:00:00.5", "30/12/1899 10:00:00", "1899-12-30 10:00:00.5"},
+      // A real is a float of its own: the key is its value, which a real column matches.
+      {"real", "0.3", "0.300000011920929", "0.30000001192092896"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

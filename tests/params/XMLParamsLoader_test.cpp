@@ -374,7 +374,11 @@ TEST_F(XMLParamsLoaderTest, ItemListsEscapeTheirSeparators) {
                    "<x><id>2</id><parent_id>1</parent_id><text>d</text></x>"
                    "<item><id>3</id><text>no parent</text></item>")
                 .second,
-            "1,,\"a b c\";2,1,\"d\";");
+            "\"1\",\"\",\"a b c\";\"2\",\"1\",\"d\";");
+  // Every item is quoted: blanks stay inside it, its quotes are doubled.
+  EXPECT_EQ(
+      values("<item><id>x y</id><parent_id></parent_id><text>say \"hi\"</text></item>").second,
+      "\"x y\",\"\",\"say \"\"hi\"\"\";");
   const auto none = xml::ParseXMLText("<param></param>", true);
   EXPECT_EQ(TXMLParamsLoader::GetValues(none->Child(0)), "");
 }

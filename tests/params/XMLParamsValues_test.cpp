@@ -285,6 +285,8 @@ TEST(XMLParamsValues, TheDialogPassesOnTheDateTyped) {
       {"month first, two-digit year", "m/d/yy", "2/29/24", enter, "20240229"},
       {"digits, then the calendar", "dd/mm/yyyy", "29022024", calendar_print, "20240229"},
       {"separators, then the calendar", "d/m/yyyy", "1/3/2025", calendar_print, "20250301"},
+      {"Right after full sections", "dd/mm/yyyy", "15{Right}04{Right}2025", enter, "20250415"},
+      {"Tab after full sections", "dd/mm/yyyy", "15{Tab}04{Tab}2025", print, "20250415"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,7 +303,7 @@ TEST(XMLParamsValues, TheDialogPassesOnTheDateTyped) {
           dynamic_cast<TDACParamData*>(d.Loader().ParamsList().at(0).BaseParam)->Picker();
       picker->setFocus();
       picker->setSelectedSection(picker->sectionAt(0));
-      QTest::keyClicks(picker, c.typed);
+      pickertest::TypeKeys(picker, c.typed);
       c.end(d, picker);
       // A failing step fails the test instead of leaving it waiting on the dialog.
       if (d.isVisible()) d.reject();
@@ -335,8 +337,12 @@ TEST(XMLParamsValues, EnterOnADateThatDoesNotExistKeepsTheDialogOpen) {
       {"a day April lacks", "dd/mm/yyyy", mdReport, "31/04/2026", "31/04/2026", "30", "20260430"},
       {"29 February of a common year", "dd/mm/yyyy", mdReport, "29/02/2023", "29/02/2023", "28",
        "20230228"},
-      {"a year not finished", "dd/mm/yyyy", mdReport, "10/11/20", "10/11/0020", "10/11/2020",
+      {"a year not finished", "dd/mm/yyyy", mdReport, "10/11/20", "10/11/20", "10/11/2020",
        "20201110"},
+      {"a year of three digits", "dd/mm/yyyy", mdReport, "10/11/202", "10/11/202", "10/11/2020",
+       "20201110"},
+      {"the year erased", "dd/mm/yyyy", mdReport,
+       "{End}{Backspace}{Backspace}{Backspace}{Backspace}", "15/03/", "15/03/2027", "20270315"},
       {"year first", "yyyy-mm-dd", mdReport, "2026-02-30", "2026-02-30", "2026-02-28", "20260228"},
       {"month first", "mm/dd/yyyy", mdReport, "2/30/2024", "02/30/2024", "2/29/2024", "20240229"},
       {"the OK dialog", "dd/mm/yyyy", mdQuery, "31/04/2026", "31/04/2026", "30", "20260430"},
@@ -359,7 +365,7 @@ TEST(XMLParamsValues, EnterOnADateThatDoesNotExistKeepsTheDialogOpen) {
       auto* picker =
           dynamic_cast<TDACParamData*>(d.Loader().ParamsList().at(0).BaseParam)->Picker();
       ClickFirstSection(picker);
-      QTest::keyClicks(picker, c.typed);
+      pickertest::TypeKeys(picker, c.typed);
       QTest::keyClick(picker, Qt::Key_Return);
       open.push_back(d.isVisible());
       // Clicked again and Enter: the same answer.
@@ -469,6 +475,48 @@ TEST(XMLParamsValues, EscapeAfterASearchClosesTheDropDownTreeAndKeepsItsValue) {
     EXPECT_EQ(kept, "77777");
     ASSERT_EQ(lines.Count(), 3);
     EXPECT_EQ(lines[1], "<member> <name>G</name> <value><string>77777</string></value>  </member>");
+  }
+}
+
+// Enter on any focused editor prints and Escape cancels, as the dialog's buttons do; a
+// closed single-select or drop-down tree is no exception.
+TEST(XMLParamsValues, EnterPrintsAndEscapeCancelsFromEveryEditor) {
+  const std::string description =
+      "<params><param><name>S</name><label>Store</label><type>single</type><values>"
+      "<item><ID>1</ID><TEXT>North</TEXT></item><item><ID>2</ID><TEXT>South</TEXT></item>"
+      "</values><defaultvalue>2</defaultvalue></param>"
+      "<param><name>G</name><label>Group</label><type>combotree</type><values>"
+      "<item><ID>1</ID><PARENT_ID></PARENT_ID><TEXT>Stores</TEXT></item>"
+      "<item><ID>5</ID><PARENT_ID>1</PARENT_ID><TEXT>Store 5</TEXT></item>"
+      "</values><defaultvalue>5</defaultvalue><y>60</y></param>"
+      "<param><name>D</name><label>Due</label><type>date</type>"
+      "<defaultvalue>20260315</defaultvalue><y>120</y></param>"
+      "<param><name>T</name><label>Note</label><type>string</type><y>180</y></param>"
+      "<param><name>M</name><label>Many</label><type>multiple</type><values>"
+      "<item><ID>1</ID><TEXT>One</TEXT></item></values><y>240</y></param></params>";
+  const char* const editors[] = {"single-select", "drop-down tree", "date", "text", "multi-select"};
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    for (std::size_t i = 0; i < std::size(editors); ++i) {
+      SCOPED_TRACE(std::string(editors[i]) + (key == Qt::Key_Return ? ", Enter" : ", Escape"));
+      TStringList lines = Lines(description);
+      TXMLParams dialog;
+      bool answered = false;
+      std::string focused;
+      WhenShown([&](TXMLParams& d) {
+        QApplication::setActiveWindow(&d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.Loader().ParamsList().at(i).BaseParam->SetFocus();
+        QWidget* const focus = QApplication::focusWidget();
+        focused = focus != nullptr ? focus->metaObject()->className() : "";
+        QTest::keyClick(focus, key);
+        answered = QTest::qWaitFor([&d] { return !d.isVisible(); }, 500);
+        // A failing step fails the test instead of leaving it waiting on the dialog.
+        if (d.isVisible()) d.reject();
+      });
+      const std::string answer = dialog.Execute(lines, "");
+      EXPECT_TRUE(answered) << focused;
+      EXPECT_EQ(answer, key == Qt::Key_Return ? "report/print" : "");
+    }
   }
 }
 

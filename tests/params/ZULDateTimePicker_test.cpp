@@ -16,6 +16,7 @@ namespace imp {
 namespace {
 
 using pickertest::ClickArrow;
+using pickertest::TypeKeys;
 
 struct TFormatCase {
   const char* name;
@@ -229,6 +230,11 @@ TEST_F(TTypedPicker, TheDateTypedIsTheDateKept) {
        EncodeDate(1976, 3, 1)},
       {"the year before the window", "dd/MM/yy", EncodeDate(1980, 3, 15), "010375", "01/03/75",
        EncodeDate(2075, 3, 1)},
+      // A year of fewer digits than its format is a year not finished.
+      {"a year of three digits", "dd/MM/yyyy", from, "10/11/202", "10/11/202", kNoDate,
+       Qt::Key_Return},
+      {"a year of two digits", "dd/MM/yyyy", from, "10/11/20", "10/11/20", kNoDate},
+      {"a year of one digit", "d/M/yyyy", from, "1/2/3", "1/2/3", kNoDate, Qt::Key_Tab},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,6 +320,118 @@ TEST_F(TTypedPicker, BackspaceEscapeAndTheArrowsLeaveTheTypedText) {
   EXPECT_TRUE(picker->HoldsDate());
   EXPECT_EQ(picker->DateTime(), EncodeDate(2027, 3, 15));
   EXPECT_EQ(Shown(), "15/03/2027");
+}
+
+// Right or Tab right after a section filled is the move the section made by itself, as a
+// separator is; elsewhere they move on as ever, and Tab after the last section leaves.
+TEST_F(TTypedPicker, RightOrTabAfterASectionFilledIsThatMove) {
+  struct Case {
+    const char* name;
+    TDateTimeKind kind;
+    const char* format;
+    const char* keys;
+    const char* shown;
+    TDateTime value;
+    bool leaves = false;  // the focus is in the other edit afterwards
+  };
+  const TDateTime date = EncodeDate(2026, 3, 15) + EncodeTime(8, 30, 0, 0);
+  const Case cases[] = {
+      {"Right", dtkDate, "dd/MM/yyyy", "15{Right}04{Right}2025{Enter}", "15/04/2025",
+       EncodeDate(2025, 4, 15) + EncodeTime(8, 30, 0, 0)},
+      {"Tab", dtkDate, "dd/MM/yyyy", "15{Tab}04{Tab}2025{Enter}", "15/04/2025",
+       EncodeDate(2025, 4, 15) + EncodeTime(8, 30, 0, 0)},
+      {"Tab after the last section leaves", dtkDate, "dd/MM/yyyy", "15{Tab}04{Tab}2025{Tab}",
+       "15/04/2025", EncodeDate(2025, 4, 15) + EncodeTime(8, 30, 0, 0), true},
+      {"Right after a part-typed section", dtkDate, "dd/MM/yyyy", "1{Right}04{Right}2025{Enter}",
+       "01/04/2025", EncodeDate(2025, 4, 1) + EncodeTime(8, 30, 0, 0)},
+      {"one-digit sections moved on by themselves", dtkDate, "d/M/yyyy",
+       "5{Tab}4{Right}2025{Enter}", "5/4/2025", EncodeDate(2025, 4, 5) + EncodeTime(8, 30, 0, 0)},
+      {"a time, Tab", dtkTime, "HH:mm", "14{Tab}45{Enter}", "14:45",
+       EncodeDate(2026, 3, 15) + EncodeTime(14, 45, 0, 0)},
+      {"a time, Right", dtkTime, "HH:mm", "14{Right}45{Tab}", "14:45",
+       EncodeDate(2026, 3, 15) + EncodeTime(14, 45, 0, 0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    picker->SetKind(c.kind);
+    if (c.kind == dtkDate)
+      picker->SetShortDateFormat(c.format);
+    else
+      picker->SetShortTimeFormat(c.format);
+    picker->SetDateTime(date);
+    picker->setFocus();
+    picker->setSelectedSection(picker->sectionAt(0));
+    TypeKeys(picker, c.keys);
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(other->hasFocus(), c.leaves);
+    EXPECT_EQ(other->text().toStdString(), "");
+    EXPECT_NEAR(picker->DateTime(), c.value, 1e-9);
+    other->clear();
+  }
+}
+
+// Backspace and Delete take digits from the sections they reach, as typing fills them: a
+// section left empty or short shows so and the date holds none until it is typed again.
+TEST_F(TTypedPicker, BackspaceAndDeleteLeaveTheDateUnfinished) {
+  constexpr double kNoDate = -1;
+  struct Case {
+    const char* name;
+    TDateTimeKind kind;
+    const char* format;
+    int caret;  // where the caret stands before the keys, as a click puts it
+    const char* keys;
+    const char* shown;
+    TDateTime value;
+  };
+  const TDateTime from = EncodeDate(2026, 3, 15) + EncodeTime(14, 30, 0, 0);
+  const Case cases[] = {
+      {"the year emptied", dtkDate, "dd/MM/yyyy", 10,
+       "{Backspace}{Backspace}{Backspace}{Backspace}{Enter}", "15/03/", kNoDate},
+      {"a digit of the year", dtkDate, "dd/MM/yyyy", 10, "{Backspace}{Enter}", "15/03/202",
+       kNoDate},
+      {"Delete inside the month", dtkDate, "dd/MM/yyyy", 4, "{Delete}{Enter}", "15/0/2026",
+       kNoDate},
+      {"Delete before a separator reaches the next section", dtkDate, "dd/MM/yyyy", 5,
+       "{Delete}{Tab}", "15/03/026", kNoDate},
+      {"Backspace after a separator reaches the section before", dtkDate, "dd/MM/yyyy", 3,
+       "{Backspace}{Backspace}{Enter}", "/03/2026", kNoDate},
+      {"the day emptied, then typed", dtkDate, "dd/MM/yyyy", 2, "{Backspace}{Backspace}20{Enter}",
+       "20/03/2026", EncodeDate(2026, 3, 20) + EncodeTime(14, 30, 0, 0)},
+      {"the year's last digit typed again", dtkDate, "dd/MM/yyyy", 10, "{Backspace}7{Enter}",
+       "15/03/2027", EncodeDate(2027, 3, 15) + EncodeTime(14, 30, 0, 0)},
+      {"the minutes emptied", dtkTime, "HH:mm", 5, "{Backspace}{Backspace}{Enter}", "14:", kNoDate},
+      {"a digit of the minutes", dtkTime, "HH:mm", 5, "{Backspace}{Enter}", "14:03",
+       EncodeDate(2026, 3, 15) + EncodeTime(14, 3, 0, 0)},
+  };
+  auto* const edit = picker->findChild<QLineEdit*>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    picker->SetKind(c.kind);
+    if (c.kind == dtkDate)
+      picker->SetShortDateFormat(c.format);
+    else
+      picker->SetShortTimeFormat(c.format);
+    picker->SetDateTime(from);
+    picker->setFocus();
+    edit->setCursorPosition(c.caret);
+    TypeKeys(picker, c.keys);
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(picker->HoldsDate(), c.value != kNoDate);
+    if (c.value != kNoDate) {
+      EXPECT_NEAR(picker->DateTime(), c.value, 1e-9);
+      continue;
+    }
+    try {
+      (void)picker->DateTime();
+      ADD_FAILURE() << "nothing raised";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), "'" + std::string(c.shown) + "' is not a valid date");
+    }
+    // Leaving the picker keeps the text and the refusal.
+    other->setFocus();
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_FALSE(picker->HoldsDate());
+  }
 }
 
 TEST_F(TTypedPicker, OpeningTheCalendarEndsTheTypingAndKeepsTheTypedDate) {
