@@ -40,9 +40,6 @@ void SetText(TDataSet& table, std::string_view field, const std::string& text) {
   table.FieldByName(field)->SetAsString(text);
 }
 
-// A value of the master editor for a query parameter, by its variant kind. A date with a
-// fraction of a second goes as itself: its text, and the parameter's reading of a text,
-// keep whole seconds only.
 // The key text of a query's column. A real reaches us as the double the driver reads for
 // it (0.3), which a real column does not equal in a query; its key is the real's own value
 // (0.30000001192092896), which it does.
@@ -58,6 +55,9 @@ std::string ColumnKeyText(TDACQuery& query, int c) {
   });
 }
 
+// A value of the master editor for a query parameter, by its variant kind. A date with a
+// fraction of a second goes as itself: its text, and the parameter's reading of a text,
+// keep whole seconds only.
 Variant MasterValue(const Variant& value) {
   switch (value.VarType()) {
     case varSmallint:
