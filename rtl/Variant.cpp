@@ -77,10 +77,11 @@ bool ExactValue(const Variant& v, decimal::TDecimal& out) {
   }
 }
 
-// The double nearest to an exact decimal.
+// The double nearest to an exact decimal; one beyond the double range is refused.
 double DecimalToDouble(const Variant& v) {
   double d = 0;
-  (void)TryStrToFloat(v.RawString(), d, PointSettings());
+  if (!TryStrToFloat(v.RawString(), d, PointSettings()) || !std::isfinite(d))
+    CastError(varFMTBcd, varDouble);
   return d;
 }
 

@@ -313,6 +313,9 @@ TEST(Variant, ExactDecimalsConvertAsAFloatOfTheirValueUnderEitherSeparator) {
             "Could not convert variant of type (FMTBcdVariantType) into type (Integer)");
   EXPECT_EQ(refused(dec("922337203685477.58075"), [](const Variant& v) { (void)v.AsCurrency(); }),
             "Could not convert variant of type (FMTBcdVariantType) into type (Currency)");
+  EXPECT_EQ(refused(dec(("1" + std::string(400, '0')).c_str()),
+                    [](const Variant& v) { (void)v.AsDouble(); }),
+            "Could not convert variant of type (FMTBcdVariantType) into type (Double)");
   EXPECT_THROW((void)Format("%s", {dec("1")}), EConvertError);
   EXPECT_THROW((void)Format("%d", {dec("1.5")}), EConvertError);
 }
