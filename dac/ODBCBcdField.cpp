@@ -138,9 +138,7 @@ void TODBCBcdField::SetAsString(std::string_view value) {
 double TODBCBcdField::AsFloat() const {
   const Variant v = Value();
   if (v.IsNull()) return 0;
-  TFormatSettings point = FormatSettings();
-  point.DecimalSeparator = '.';
-  return StrToFloat(v.RawString(), point);
+  return StrToFloat(v.RawString(), PointFormatSettings());
 }
 
 // Whole numbers round half to even, as a float field's do, but on the exact digits.
@@ -163,10 +161,8 @@ std::int64_t TODBCBcdField::AsLargeInt() const { return Whole(kInt64Range); }
 std::int64_t TODBCBcdField::AsCurrency() const {
   const Variant v = Value();
   if (v.IsNull()) return 0;
-  TFormatSettings point = FormatSettings();
-  point.DecimalSeparator = '.';
   std::int64_t scaled = 0;
-  if (!TryStrToCurr(v.RawString(), scaled, point))
+  if (!TryStrToCurr(v.RawString(), scaled, PointFormatSettings()))
     RaiseOutsideCurrency(v.RawString(), "field", DisplayName());
   return scaled;
 }

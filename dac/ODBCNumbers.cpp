@@ -86,10 +86,6 @@ TWholeRead DecimalTextToInt64(std::string_view text, TWholeRounding rounding, st
   return TWholeRead::Ok;
 }
 
-std::string CurrencyText(std::int64_t scaled) {
-  TFormatSettings point = FormatSettings();
-  point.DecimalSeparator = '.';
-  return CurrToStr(scaled, point);
-}
+std::string CurrencyText(std::int64_t scaled) { return CurrToStr(scaled, PointFormatSettings()); }
 
 }  // namespace imp

@@ -22,12 +22,6 @@ constexpr std::int16_t kCTypeVarchar = 12;  // SQL_VARCHAR used as a C type
 
 bool IsCharCType(std::int16_t c) { return c == SQL_C_CHAR || c == kCTypeVarchar; }
 
-TFormatSettings PointSettings() {
-  TFormatSettings fs = FormatSettings();
-  fs.DecimalSeparator = '.';
-  return fs;
-}
-
 // The lead byte sets the length and the following bytes are taken as they come, as the
 // bound parameters have always been converted.
 std::u16string Utf8ToUtf16(std::string_view s) { return utf8::ToUtf16(s, utf8::TDecode::Blind); }
@@ -62,7 +56,7 @@ bool TryStringToGuid(std::string_view text, TGuid& out) {
 
 double TextToFloatOrZero(std::string_view text) {
   double value = 0;
-  return TryStrToFloat(Trim(text), value, PointSettings()) ? value : 0;
+  return TryStrToFloat(Trim(text), value, PointFormatSettings()) ? value : 0;
 }
 
 TFormatSettings DateSettings(TODBCDrvType driver) {
@@ -141,11 +135,9 @@ void TODBCSQLVAR::SetAsDecimalText(const std::string& text) {
 void TODBCSQLVAR::SetAsExactDecimal(const std::string& text) {
   const TWriting writing(*this, &TODBCSQLVAR::SetAsExactDecimal, text);
   if (SQLType == 0)
-    SetAsString(text);
+    SetAsNumberText(text, TNumberText::Decimal);
   else
     SetAsDecimalText(text);
-  if (!IsNull() && !IsNumericText() && (IsCharCType(CType) || CType == SQL_C_WCHAR))
-    numberText_ = TNumberText::Decimal;
 }
 
 void TODBCSQLVAR::SetAsNumberText(const std::string& text, TNumberText kind) {
@@ -173,7 +165,7 @@ bool TODBCSQLVAR::AssignDecimalText(const std::string& text) {
     case SQL_LONGVARCHAR:
     case SQL_WCHAR:
     case SQL_WVARCHAR:
-    case SQL_WLONGVARCHAR: SetAsString(text); return true;
+    case SQL_WLONGVARCHAR: SetAsNumberText(text, TNumberText::Decimal); return true;
     default: return false;
   }
 }
@@ -321,7 +313,7 @@ std::int32_t TODBCSQLVAR::AsInteger() const {
         if (read == TWholeRead::TooLarge) RaiseOutsideRange(text, Kind(), name_, kIntegerRange);
         if (read == TWholeRead::NotDecimal) {
           double v = 0;
-          if (!TryStrToFloat(text, v, PointSettings())) Refuse();
+          if (!TryStrToFloat(text, v, PointFormatSettings())) Refuse();
           return static_cast<std::int32_t>(WholeWithin(v, kIntegerRange));
         }
         return static_cast<std::int32_t>(Within(whole, kIntegerRange, text));
@@ -393,9 +385,9 @@ std::int64_t TODBCSQLVAR::AsCurrency() const {
     case SQL_C_CHAR: {
       const std::string text = Trim(CharText());
       std::int64_t scaled = 0;
-      if (TryStrToCurr(text, scaled, PointSettings())) return scaled;
+      if (TryStrToCurr(text, scaled, PointFormatSettings())) return scaled;
       double v = 0;
-      if (TryStrToFloat(text, v, PointSettings())) RaiseOutsideCurrency(text, Kind(), name_);
+      if (TryStrToFloat(text, v, PointFormatSettings())) RaiseOutsideCurrency(text, Kind(), name_);
       return 0;
     }
     case SQL_C_FLOAT:
@@ -413,7 +405,7 @@ TBcd TODBCSQLVAR::AsBcd() const {
     case SQL_C_LONG:
     case SQL_C_SLONG: text = IntToStr(Raw<std::int32_t>()); break;
     case SQL_C_DOUBLE:
-      text = FloatToStrF(Raw<double>(), TFloatFormat::ffGeneral, 14, 0, PointSettings());
+      text = FloatToStrF(Raw<double>(), TFloatFormat::ffGeneral, 14, 0, PointFormatSettings());
       break;
     default: Refuse();
   }
@@ -536,6 +528,13 @@ Variant TODBCSQLVAR::AsVariant() const {
         std::int64_t whole = 0;
         if (TryStrToInt64(Trim(AsString()), whole))
           return InRange(whole, kIntegerRange) ? Variant(static_cast<int>(whole)) : Variant(whole);
+      }
+      // Written with the separator of its time, which may have changed since.
+      if (numberText_ == TNumberText::Float) {
+        const std::string text = Trim(AsString());
+        double v = 0;
+        if (TryStrToFloat(text, v) || TryStrToFloat(text, v, PointFormatSettings()))
+          return Variant(v);
       }
       if (!IsNumericText() && numberText_ != TNumberText::Decimal) return Variant(AsString());
       std::string text = Trim(AsString());

@@ -169,7 +169,7 @@ void TODBCSQLVAR::SetAsFloat(double value) {
     case SQL_DATETIME:
     case SQL_TYPE_DATE: return SetAsDate(static_cast<double>(Trunc(value)));
     case SQL_TYPE_TIMESTAMP: return SetAsDateTime(value);
-    case SQL_WVARCHAR: return SetAsString(FloatToStr(value));
+    case SQL_WVARCHAR: return SetAsNumberText(FloatToStr(value), TNumberText::Float);
     case SQL_TYPE_TIME:
     case kSQL_SS_TIME2: return SetAsTime(value);
     default: StoreValue(value, SQL_C_DOUBLE, SQL_DOUBLE);
@@ -185,8 +185,9 @@ void TODBCSQLVAR::SetAsSingle(float value) {
 
 // Exact decimal text for NUMERIC and DECIMAL, which is also what a holder without a type
 // becomes (a currency's own type), with the currency's four places for drivers that bind
-// the scale as given; the same text for text types; the whole part, cut on the digits, for
-// whole-number types (AssignDecimalText); through a double for the others.
+// the scale as given; the same text for text types, read back as the number; the whole
+// part, cut on the digits, for whole-number types (AssignDecimalText); through a double for
+// the others.
 void TODBCSQLVAR::SetAsCurrency(std::int64_t scaled) {
   const TWriting writing(*this, &TODBCSQLVAR::SetAsCurrency, scaled);
   Clear();

@@ -86,11 +86,11 @@ class TODBCSQLVAR {
   void AssignValue(const TODBCSQLVAR& source);
   // Exact decimal text ('.' separator) in this holder's type: whole-number types take the
   // whole part (cut, as from a double, but on the digits), decimal and text types the text,
-  // other types the number through a double.
+  // other types the number through a double. Held as text (a text parameter), AsVariant
+  // still gives the number, as a float given to such a holder stays a float.
   void SetAsDecimalText(const std::string& text);
   // An exact decimal number given as its plain text: SetAsDecimalText, or the text itself
-  // for a holder without a type. Held as text (a text parameter), AsVariant still gives the
-  // number, as a float given to such a holder stays a float.
+  // (still read as the number) for a holder without a type.
   void SetAsExactDecimal(const std::string& text);
 
   // The last value given to this holder, as the writer call that gave it; empty when the
@@ -254,7 +254,7 @@ class TODBCSQLVAR {
   int writeDepth_ = 0;  // writers and conversions running on this holder
   // The character text of a text-typed holder was given as a number, which AsVariant gives
   // back as that number.
-  enum class TNumberText : std::uint8_t { None, Whole, Decimal };
+  enum class TNumberText : std::uint8_t { None, Whole, Decimal, Float };
   TNumberText numberText_ = TNumberText::None;
   // SetAsString(text) for a number given as text; remembers the number's kind when the holder
   // keeps it as character text.

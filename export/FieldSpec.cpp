@@ -64,9 +64,7 @@ Exception ConversionError(const std::string& spec, const TField* named, const st
 
 // An exact decimal slot's text as days since 30 December 1899.
 double DecimalDays(const Variant& value) {
-  TFormatSettings point = FormatSettings();
-  point.DecimalSeparator = '.';
-  return StrToFloat(value.RawString(), point);
+  return StrToFloat(value.RawString(), PointFormatSettings());
 }
 
 bool IsDateLetter(char c) { return c == 'K' || c == 'T' || c == 'k' || c == 't'; }

@@ -10,7 +10,6 @@
 #include "dac/ZULMemTable.h"
 #include "params/BaseParam.h"
 #include "rtl/AsciiCase.h"
-#include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "rtl/StringList.h"
 #include "rtl/data/DataSet.h"
@@ -49,10 +48,7 @@ std::string ColumnKeyText(TDACQuery& query, int c) {
   const TODBCColumns& columns = query.Statement().Cursor().Columns();
   if (column.IsNull() || c + 1 >= columns.Count() || !IsSingleFloatSQLType(columns[c + 1].SQLType))
     return KeyText(column);
-  const double real = static_cast<float>(column.AsFloat());
-  return RoundTripFloatText(real, [real](int precision) {
-    return FloatToStrF(real, TFloatFormat::ffGeneral, precision, 0);
-  });
+  return ExactText(Variant(static_cast<double>(static_cast<float>(column.AsFloat()))));
 }
 
 // A value of the master editor for a query parameter, by its variant kind. A date with a

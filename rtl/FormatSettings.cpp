@@ -7,4 +7,9 @@ TFormatSettings& FormatSettings() {
   return settings;
 }
 
+const TFormatSettings& PointFormatSettings() {
+  static const TFormatSettings point;
+  return point;
+}
+
 }  // namespace imp

@@ -38,6 +38,9 @@ struct TFormatSettings {
 
 // The process-wide settings.
 TFormatSettings& FormatSettings();
+// Settings with '.' as decimal separator, whatever the process's: exact text inside the
+// program (decimal texts, driver numbers) is always written and read with them.
+const TFormatSettings& PointFormatSettings();
 
 // Saves the process-wide settings and restores them when it goes out of scope.
 class TFormatSettingsGuard {

@@ -29,13 +29,6 @@ int InfinitySign(const Variant& v) {
   return v.RawDouble() < 0 ? -1 : 1;
 }
 
-// The settings that read and write exact text inside the program: '.' whatever the process
-// separator is.
-const TFormatSettings& PointSettings() {
-  static const TFormatSettings point;
-  return point;
-}
-
 // An exact decimal's text as a float of its value shows it: the process separator, a "0"
 // before a bare point; every digit kept.
 std::string DecimalDisplayText(const std::string& plain, const TFormatSettings& fs) {
@@ -80,7 +73,7 @@ bool ExactValue(const Variant& v, decimal::TDecimal& out) {
 // The double nearest to an exact decimal; one beyond the double range is refused.
 double DecimalToDouble(const Variant& v) {
   double d = 0;
-  if (!TryStrToFloat(v.RawString(), d, PointSettings()) || !std::isfinite(d))
+  if (!TryStrToFloat(v.RawString(), d, PointFormatSettings()) || !std::isfinite(d))
     CastError(varFMTBcd, varDouble);
   return d;
 }
@@ -347,7 +340,7 @@ std::int64_t Variant::AsCurrency() const {
     case varCurrency: return int_;
     case varFMTBcd: {
       std::int64_t c = 0;
-      if (!TryStrToCurr(str_, c, PointSettings())) CastError(type_, varCurrency);
+      if (!TryStrToCurr(str_, c, PointFormatSettings())) CastError(type_, varCurrency);
       return c;
     }
     case varString:

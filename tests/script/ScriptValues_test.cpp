@@ -210,5 +210,25 @@ TEST_F(ScriptValues, NumbersSetOnANumericParameterReadBackUnderACommaSeparator) 
   EXPECT_EQ(r.ResultString, "1,5 4,5 6.0");
 }
 
+// A currency given to a new (text) parameter, and a float given to a wide-text one, read back
+// as the numbers they were, whatever separator the text was written with; the parameter's
+// text stays as it was.
+TEST_F(ScriptValues, NumbersGivenToTextParametersReadBackAsNumbers) {
+  IMP_REQUIRE_PG(pg);
+  Connect(pg);
+  const TFormatSettingsGuard guard;
+  FormatSettings().DecimalSeparator = ',';
+  FormatSettings().ThousandSeparator = '.';
+  TDACParams params;
+  params.CreateParam(ftWideString, "W", ptInput);
+  const TScriptResult r = host_.ExecuteScript(
+      "program P; var c: Currency; begin c := 12.5; SetParamValue('C', c);"
+      "SetParamValue('W', 1.5); write(VarToStr(GetParam('C').Value + 1) + ' ' + "
+      "VarToStr(GetParam('W').Value * 2) + ' ' + GetParamValue('C')) end.",
+      &params);
+  ASSERT_EQ(r.ResultCode, 0) << r.ResultString;
+  EXPECT_EQ(r.ResultString, "13,5 3 12.5");
+}
+
 }  // namespace
 }  // namespace imp::script
