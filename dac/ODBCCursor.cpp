@@ -192,13 +192,17 @@ void TODBCCursor::Next() {
 }
 
 void TODBCCursor::Close() {
+  const bool active = active_;
+  // Inactive even when the driver refuses: no later fetch may reach the bound buffers.
+  MarkClosed();
+  if (active) Check(ODBC().SQLCloseCursor(handle_), SQL_HANDLE_STMT, handle_);
+}
+
+void TODBCCursor::MarkClosed() {
   eof_ = false;
   bof_ = false;
   recordCount_ = 0;
-  if (!active_) return;
-  // Inactive even when the driver refuses: no later fetch may reach the bound buffers.
   active_ = false;
-  Check(ODBC().SQLCloseCursor(handle_), SQL_HANDLE_STMT, handle_);
 }
 
 void TODBCCursor::FetchBlobs() {

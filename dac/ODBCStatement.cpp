@@ -146,7 +146,8 @@ void TODBCCustomStatement::InternalPrepare() {
 
 void TODBCCustomStatement::InternalUnPrepare() {
   commandRows_.reset();
-  firstCommandRows_.reset();
+  resultRows_.clear();
+  resultsPending_ = false;
   if (handle_ != nullptr) {
     ODBC().SQLFreeStmt(handle_, SQL_RESET_PARAMS);
     paramsBinded_ = false;
@@ -285,13 +286,13 @@ void TODBCCustomStatement::BindParams() {
   }
 }
 
-void TODBCCustomStatement::PutBlobData() {
+bool TODBCCustomStatement::PutBlobData() {
   for (;;) {
     SQLPOINTER token = nullptr;
     const SQLRETURN rc = ODBC().SQLParamData(handle_, &token);
     if (rc != SQL_NEED_DATA) {
       if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, handle_);
-      return;
+      return rc == SQL_NO_DATA;
     }
     const auto index = reinterpret_cast<std::intptr_t>(token) - 1;
     TODBCParam* param =

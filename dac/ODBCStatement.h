@@ -83,6 +83,9 @@ class TODBCCursor : public TComponent {
   void BindColumns();
   void FetchBlobs();
   void ReadColumn(TODBCColumn& column, int number);
+  // The state of a closed cursor without SQLCloseCursor, which would drop the results that
+  // follow this one too.
+  void MarkClosed();
   // The whole value of a column through SQLGetData; false for NULL.
   bool ReadValue(int number, std::int16_t cType, std::vector<std::uint8_t>& bytes);
   // Rereads the bound character columns the fetch cut, in a buffer grown to hold them and
@@ -132,10 +135,11 @@ class TODBCCustomStatement : public TComponent, public TODBCDriverSource {
   // their sum, counts the driver does not know left out. Otherwise SQLRowCount, 0 when that
   // fails.
   std::int64_t RowsAffected() const;
-  // The count of the text's first statement alone (psqlODBC gives a result per statement),
-  // for a choice that rests on that statement: its count when the execution passed row
-  // counts, otherwise as RowsAffected.
-  std::int64_t FirstRowsAffected() const;
+  // The row count of every result of the last execution, in order (psqlODBC gives one result
+  // per statement of the text; SQL Server one per count, its triggers' too). Reads on past the
+  // result set the execution stands on, which closes the cursor and drops the rows; a result
+  // set counts what SQLRowCount says of it.
+  [[nodiscard]] std::vector<std::int64_t> ReadResultRowCounts();
   void GetAttribute(std::int32_t attribute, void* value, std::int32_t bufferLength,
                     std::int32_t* stringLength);
   void SetAttribute(std::int32_t attribute, void* value, std::int32_t stringLength);
@@ -161,11 +165,16 @@ class TODBCCustomStatement : public TComponent, public TODBCDriverSource {
   void UnPrepareForNewSQL();
   void DescribeParams();
   void BindParams();
-  void PutBlobData();
+  // Sends the long values the driver asks for; true when the execution then answered
+  // SQL_NO_DATA.
+  bool PutBlobData();
   // Moves past the executed statement's results without columns (row counts) to its first
   // result set, keeping their counts; true when none follows. SQL Server sends a procedure's
-  // output parameters only once the driver has answered SQL_NO_DATA here.
-  bool SkipCommandResults();
+  // output parameters only once the driver has answered SQL_NO_DATA here. noRows: the
+  // execution answered SQL_NO_DATA.
+  bool SkipCommandResults(bool noRows);
+  // SQLRowCount of the current result, 0 when that fails.
+  std::int64_t CurrentRowCount() const;
   void ShareRepeatedParams();
   std::string ValuesReport() const;
   std::string OwnerText() const;
@@ -181,10 +190,13 @@ class TODBCCustomStatement : public TComponent, public TODBCDriverSource {
   std::string processedSQL_;
   bool prepared_ = false;
   bool paramsBinded_ = false;
-  // The sum of the row counts the last execution passed, and the first of them; none when it
-  // stood on a result set at once.
+  // The sum of the row counts the last execution passed; none when it stood on a result set
+  // at once.
   std::optional<std::int64_t> commandRows_;
-  std::optional<std::int64_t> firstCommandRows_;
+  // The count of each result of the last execution read so far, and whether results after
+  // them may follow (the execution stands on a result set).
+  std::vector<std::int64_t> resultRows_;
+  bool resultsPending_ = false;
 };
 
 class TODBCStatement : public TODBCCustomStatement, public TODBCConnectionClient {

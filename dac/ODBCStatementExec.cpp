@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 #include <typeinfo>
+#include <vector>
 
 #include "dac/ODBCFunctions.h"
 #include "dac/ODBCStatement.h"
@@ -61,15 +62,17 @@ void TODBCCustomStatement::Execute() {
       BindParams();
     }
     commandRows_.reset();
-    firstCommandRows_.reset();
+    resultRows_.clear();
+    resultsPending_ = false;
     const SQLRETURN rc = ODBC().SQLExecute(handle_);
+    bool noRows = rc == SQL_NO_DATA;
     if (rc == SQL_NEED_DATA) {
-      PutBlobData();
-    } else if (rc != SQL_NO_DATA) {
+      noRows = PutBlobData();
+    } else if (!noRows) {
       Check(rc, SQL_HANDLE_STMT, handle_);
     }
     // When no result set follows, the handle holds no result to describe.
-    if (SkipCommandResults()) {
+    if (SkipCommandResults(noRows)) {
       cursor_->Clear();
     } else {
       cursor_->Init(handle_);
@@ -98,19 +101,52 @@ void TODBCCustomStatement::Execute() {
   }
 }
 
-bool TODBCCustomStatement::SkipCommandResults() {
+bool TODBCCustomStatement::SkipCommandResults(bool noRows) {
   for (;;) {
-    SQLSMALLINT columns = 0;
-    Check(ODBC().SQLNumResultCols(handle_, &columns), SQL_HANDLE_STMT, handle_);
-    if (columns > 0) return false;
+    // After SQL_NO_DATA the driver manager holds no result set, even where the driver reports
+    // columns (psqlODBC: an UPDATE ... RETURNING that changed no row): describing or fetching
+    // them is a function sequence error, and the count is all there is.
+    if (!noRows) {
+      SQLSMALLINT columns = 0;
+      Check(ODBC().SQLNumResultCols(handle_, &columns), SQL_HANDLE_STMT, handle_);
+      if (columns > 0) {
+        resultsPending_ = true;
+        return false;
+      }
+    }
+    noRows = false;
     // The count must be read now: once the driver has moved on it answers for no command.
-    SQLLEN rows = 0;
-    if (!SQLSucceeded(ODBC().SQLRowCount(handle_, &rows))) rows = 0;
+    const std::int64_t rows = CurrentRowCount();
     commandRows_ = AddRowCount(commandRows_, rows);
-    if (!firstCommandRows_) firstCommandRows_ = rows;
+    resultRows_.push_back(rows);
     const SQLRETURN next = ODBC().SQLMoreResults(handle_);
     if (next == SQL_NO_DATA) return true;
     Check(next, SQL_HANDLE_STMT, handle_);
+  }
+}
+
+std::int64_t TODBCCustomStatement::CurrentRowCount() const {
+  SQLLEN rows = 0;
+  if (!SQLSucceeded(ODBC().SQLRowCount(handle_, &rows))) return 0;
+  return rows;
+}
+
+std::vector<std::int64_t> TODBCCustomStatement::ReadResultRowCounts() {
+  if (!resultsPending_) return resultRows_;
+  resultsPending_ = false;
+  resultRows_.push_back(CurrentRowCount());
+  // RowsAffected keeps answering for the result set the execution stood on.
+  if (!commandRows_) commandRows_ = resultRows_.back();
+  // SQLMoreResults drops the rows; closing the cursor would drop the later results too.
+  cursor_->MarkClosed();
+  const SQLRETURN unbind = ODBC().SQLFreeStmt(handle_, SQL_UNBIND);
+  cursor_->Clear();
+  Check(unbind, SQL_HANDLE_STMT, handle_);
+  for (;;) {
+    const SQLRETURN next = ODBC().SQLMoreResults(handle_);
+    if (next == SQL_NO_DATA) return resultRows_;
+    Check(next, SQL_HANDLE_STMT, handle_);
+    resultRows_.push_back(CurrentRowCount());
   }
 }
 
@@ -123,7 +159,8 @@ void TODBCCustomStatement::ExecuteImediate() {
     handle_ = stmt;
   }
   commandRows_.reset();
-  firstCommandRows_.reset();
+  resultRows_.clear();
+  resultsPending_ = false;
   std::string text = sql_;
   const SQLRETURN rc =
       ODBC().SQLExecDirect(handle_, SQLText(text), static_cast<SQLINTEGER>(text.size()));
@@ -131,6 +168,7 @@ void TODBCCustomStatement::ExecuteImediate() {
 }
 
 void TODBCCustomStatement::Close() {
+  resultsPending_ = false;  // closing drops the results that have not been read
   if (cursor_->Active()) {
     // The driver still holds the addresses of the bound buffers: close and unbind first,
     // and free them only then, also when closing fails.
@@ -154,14 +192,7 @@ void TODBCCustomStatement::Close() {
 std::int64_t TODBCCustomStatement::RowsAffected() const {
   if (handle_ == nullptr) return 0;
   if (commandRows_) return *commandRows_;
-  SQLLEN rows = 0;
-  if (!SQLSucceeded(ODBC().SQLRowCount(handle_, &rows))) return 0;
-  return rows;
-}
-
-std::int64_t TODBCCustomStatement::FirstRowsAffected() const {
-  if (handle_ != nullptr && firstCommandRows_) return *firstCommandRows_;
-  return RowsAffected();
+  return CurrentRowCount();
 }
 
 void TODBCCustomStatement::GetAttribute(std::int32_t attribute, void* value,

@@ -1,5 +1,6 @@
 #include "export/DBExporter.h"
 
+#include <memory>
 #include <vector>
 
 #include "common/Settings.h"
@@ -12,6 +13,7 @@
 #include "rtl/data/DataSet.h"
 #include "rtl/data/Field.h"
 #include "script/ReportDataModuleEx.h"
+#include "script/UpdateRowCount.h"
 
 namespace imp {
 namespace {
@@ -162,6 +164,11 @@ void TDBExporter::ExportDataSet(TDataSet& data_set) {
   TBoundStatement update;
   insert.Prepare(*this, data_set, ReadTagDef(element, "INSERT", ""), "INSERT", key, true);
   update.Prepare(*this, data_set, ReadTagDef(element, "UPDATE", ""), "UPDATE", key, false);
+  // Statements before or after the UPDATE in the element pass counts of their own.
+  const std::unique_ptr<const TUpdateRowCount> updated_rows =
+      update.Has()
+          ? std::make_unique<const TUpdateRowCount>(*update.SQL, "UPDATE statement of " + key)
+          : nullptr;
 
   const TControlsDisabled controls(data_set);
   data_set.First();
@@ -169,8 +176,7 @@ void TDBExporter::ExportDataSet(TDataSet& data_set) {
     bool updated = false;
     if (update.Has()) {
       update.Run();
-      // The UPDATE's own count: statements after it in the element add counts of their own.
-      updated = update.SQL->FirstRowsAffected() != 0;
+      updated = updated_rows->Read() != 0;
     }
     if (!updated && insert.Has()) insert.Run();
     data_set.Next();

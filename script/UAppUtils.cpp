@@ -31,6 +31,7 @@
 #include "rtl/data/DataSet.h"
 #include "script/HostText.h"
 #include "script/UDBCommon.h"
+#include "script/UpdateRowCount.h"
 
 namespace imp {
 
@@ -296,8 +297,9 @@ void WriteScriptLog(std::string_view scriptFile, std::string_view logConfig,
                        "     logtime = :LOGTIME \n Where script_name = :SCRIPTNAME \n"
                        "   and script_date = :SCRIPTDATE ");
       SetLogParams(statement, target, fileName, logMsg, scriptDate);
+      const TUpdateRowCount updated(statement, "update of the log table");
       statement.ExecQuery();
-      done = statement.FirstRowsAffected() > 0;
+      done = updated.Read() > 0;
     }
     if (!done) {
       statement.SetSQL(" Insert Into " + target.table +

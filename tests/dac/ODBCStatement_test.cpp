@@ -120,9 +120,9 @@ TEST(ODBCStatement, UpdateMatchingNothingEndsNormally) {
 }
 
 // psqlODBC gives one result per statement of a text. The rows are those of the first result
-// set; the rows affected are the sum of the commands' counts, and the first statement's own
-// count is kept apart.
-TEST(ODBCStatement, ReadsTheRowsAndCountsThatFollowTheFirstCommandOfAText) {
+// set; the rows affected are the sum of the commands' counts before it (or its own count when
+// the text begins with it); reading the result counts goes on to the text's last result.
+TEST(ODBCStatement, ReadsTheRowsAndCountsOfEveryResultOfAText) {
   IMP_REQUIRE_PG(pg);
   auto connection = PgConnect(pg);
   RunSQL(*connection, "create temporary table several (n integer)");
@@ -132,26 +132,51 @@ TEST(ODBCStatement, ReadsTheRowsAndCountsThatFollowTheFirstCommandOfAText) {
     const char* sql;
     std::vector<int> rows;
     std::int64_t rowsAffected;
-    std::int64_t firstRowsAffected;
+    std::vector<std::int64_t> resultRowCounts;
   } cases[] = {
       {"commands, then rows",
        "update several set n = n where n > 1; insert into several values (4); "
        "select n from several order by n; select 0",
        {1, 2, 3, 4},
        3,
-       2},
+       {2, 1, 4, 1}},
       {"a command that matches no row, then rows",
        "update several set n = n where false; select n from several where n = 4",
        {4},
        0,
-       0},
+       {0, 1}},
       {"a command that matches no row, then one that does",
        "update several set n = n where false; delete from several where n = 4",
        {},
        1,
-       0},
-      {"commands only", "update several set n = n where n < 3; update several set n = n", {}, 5, 2},
-      {"one command", "update several set n = n where n > 1", {}, 2, 2},
+       {0, 1}},
+      {"commands only",
+       "update several set n = n where n < 3; update several set n = n",
+       {},
+       5,
+       {2, 3}},
+      {"one command", "update several set n = n where n > 1", {}, 2, {2}},
+      {"rows, then a command",
+       "select n from several where n = 1; update several set n = n where n > 1",
+       {1},
+       1,
+       {1, 2}},
+      {"an UPDATE ... RETURNING that changes rows",
+       "update several set n = n where n < 3 returning n",
+       {1, 2},
+       2,
+       {2}},
+      // The driver manager holds no result set after SQL_NO_DATA: no cursor, only the count.
+      {"an UPDATE ... RETURNING that changes no row",
+       "update several set n = n where false returning n",
+       {},
+       0,
+       {0}},
+      {"an UPDATE ... RETURNING that changes no row, then a command",
+       "update several set n = n where false returning n; update several set n = n where n = 1",
+       {},
+       1,
+       {0, 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,7 +189,9 @@ TEST(ODBCStatement, ReadsTheRowsAndCountsThatFollowTheFirstCommandOfAText) {
       rows.push_back(cursor.Columns()[1].AsInteger());
     EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(statement.RowsAffected(), c.rowsAffected);
-    EXPECT_EQ(statement.FirstRowsAffected(), c.firstRowsAffected);
+    EXPECT_EQ(statement.ReadResultRowCounts(), c.resultRowCounts);
+    EXPECT_FALSE(statement.IsCursorOpen());
+    EXPECT_EQ(statement.RowsAffected(), c.rowsAffected);
   }
 }
 

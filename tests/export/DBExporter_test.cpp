@@ -135,6 +135,75 @@ TEST(DBExporter, UpdatesAndInsertsWhenNoRowWasUpdated) {
   }
 }
 
+// The element of dataset ROWS with the given UPDATE text and an INSERT into dest; the records
+// are 1 n1, 2 n2, 3 n3, 2 n2b.
+void RunRowsWriter(const std::string& update) {
+  TReportDataModuleEx module;
+  AddTable(module, "ROWS", {{"K", ftInteger}, {"V", ftString}},
+           {{1, "n1"}, {2, "n2"}, {3, "n3"}, {2, "n2b"}});
+  RunWriter(module, "<ROWS><UPDATE>" + update +
+                        "</UPDATE><INSERT>insert into dest (k, v) values (:K, :V)</INSERT></ROWS>");
+}
+
+// The choice between updating and inserting rests on the count of the element's UPDATE
+// statement wherever it stands among the element's statements: every key ends up once, with
+// its last value.
+TEST(DBExporter, ChoosesTheInsertByTheCountOfTheElementsUpdateStatement) {
+  IMP_REQUIRE_PG(pg);
+  const std::string update = "update dest set v = :V where k = :K";
+  const struct {
+    const char* name;
+    std::string update;
+    const char* setup;
+  } cases[] = {
+      {"the UPDATE alone", update, ""},
+      {"followed by an insert", update + "; insert into audit (k) values (:K)", ""},
+      {"followed by an update that changes rows", update + "; update stats set n = n + 1", ""},
+      {"followed by an update that changes none", update + "; update stats set n = 0 where false",
+       ""},
+      {"preceded by set", "set datestyle to ISO; " + update, ""},
+      {"preceded by lock", "lock table dest in share row exclusive mode; " + update, ""},
+      {"preceded by a delete that matches nothing", "delete from audit where k = :K; " + update,
+       ""},
+      {"preceded by an insert", "insert into audit (k) values (:K); " + update, ""},
+      {"preceded by a query", "select pg_advisory_xact_lock(:K); " + update, ""},
+      {"with a trigger that updates another table", update,
+       "create function count_update() returns trigger language plpgsql as "
+       "$$ begin update stats set n = n + 1; return new; end $$;"
+       "create trigger dest_counts after update on dest for each row "
+       "execute function count_update()"},
+      {"with returning", update + " returning k", ""},
+      {"a WITH ... UPDATE after set",
+       "set datestyle to ISO; with src as (select cast(:K as integer) as k) "
+       "update dest set v = :V from src where dest.k = src.k",
+       ""},
+      {"semicolons in comments, literals and quoted names",
+       "/* set datestyle to ISO; */ set application_name = 'a;b'; -- ; update stats\n"
+       "update dest as \"d;\" set v = :V where \"d;\".k = :K and v <> $q$;$q$;",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormatSettingsGuard format;
+    const TDestination dest(pg, DestLines(pg));
+    const auto check = pgtest::PgConnect(pg);
+    RunSQL(*check,
+           "drop table if exists dest cascade; drop table if exists audit; "
+           "drop table if exists stats; drop function if exists count_update;"
+           "create table dest (k integer, v varchar(20)); insert into dest values (1, 'old');"
+           "create table audit (k integer); create table stats (n integer);"
+           "insert into stats values (0)");
+    if (*c.setup != 0) RunSQL(*check, c.setup);
+    RunRowsWriter(c.update);
+    TODBCStatement rows;
+    rows.SetConnection(check.get());
+    rows.SetSQL(
+        "select cast(string_agg(k || ':' || v, ',' order by k, v) as varchar(100)) from dest");
+    rows.Execute();
+    EXPECT_EQ(rows.Cursor().Columns()[1].AsString(), "1:n1,2:n2b,3:n3");
+  }
+}
+
 // Masters and details are written alike, each in module order; a detail holds the records
 // of its master's current record, which is the master's last once the master is written.
 TEST(DBExporter, WritesAMasterThenItsDetail) {
@@ -185,6 +254,11 @@ TEST(DBExporter, FailureRollsBackTheWholeWrite) {
        start + "<OTHER></OTHER><ITEMS><UPDATE>update dbx_items set name = :nosuch where id = "
                ":id</UPDATE></ITEMS>",
        "Parameter 'nosuch' of the UPDATE statement of ITEMS matches no field of the dataset"},
+      {"several statements in the UPDATE and none an UPDATE",
+       start + "<OTHER></OTHER><ITEMS><UPDATE>set datestyle to ISO; delete from dbx_items "
+               "where id = :id</UPDATE></ITEMS>",
+       "The UPDATE statement of ITEMS holds 2 statements and none of them is an UPDATE: the "
+       "rows it changes cannot be told apart."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,61 @@
+#include "script/UpdateRowCount.h"
+
+#include <utility>
+#include <vector>
+
+#include "dac/DACComponents.h"
+#include "dac/DACDatabase.h"
+#include "rtl/Exception.h"
+#include "rtl/Format.h"
+#include "script/SQLStatements.h"
+
+namespace imp {
+namespace {
+
+std::string Statements(std::size_t count) {
+  return IntToStr(static_cast<std::int64_t>(count)) + (count == 1 ? " statement" : " statements");
+}
+
+}  // namespace
+
+TUpdateRowCount::TUpdateRowCount(TDACSQL& statement, std::string subject)
+    : statement_(statement), subject_(std::move(subject)) {
+  byStatement_ = statement.GetDriver() == drvtPostgreSQL;
+  // psqlODBC splits the text as PostgreSQL reads it, whatever kind the settings name.
+  const sqltext::TSQLDialect dialect = sqltext::SQLDialectOf(
+      byStatement_ || statement.Database() == nullptr ? DBPostgreSQL
+                                                      : statement.Database()->DBType());
+  const std::vector<std::u32string> statements =
+      sqltext::SplitSQLStatements(sqltext::ToCodePoints(statement.ProcessedSQL()), dialect);
+  if (statements.size() <= 1) return;
+  statements_ = statements.size();
+  while (index_ < statements_ && sqltext::StatementVerb(statements[index_], dialect) != U"UPDATE")
+    ++index_;
+  if (index_ == statements_) {
+    throw EDatabaseError("The " + subject_ + " holds " + Statements(statements_) +
+                         " and none of them is an UPDATE: the rows it changes cannot be told "
+                         "apart.");
+  }
+  if (!byStatement_) {
+    throw EDatabaseError("The " + subject_ + " holds " + Statements(statements_) +
+                         ": the database's driver does not tell their row counts apart.");
+  }
+}
+
+std::int64_t TUpdateRowCount::Read() const {
+  const std::vector<std::int64_t> counts = statement_.ReadResultRowCounts();
+  if (!byStatement_) {
+    // One statement: SQL Server passes the counts of the statements its triggers run
+    // (without SET NOCOUNT ON) ahead of the statement's own.
+    return counts.empty() ? statement_.RowsAffected() : counts.back();
+  }
+  if (counts.size() != statements_) {
+    throw EDatabaseError("The " + subject_ + " holds " + Statements(statements_) +
+                         ", but the database answered " +
+                         IntToStr(static_cast<std::int64_t>(counts.size())) +
+                         " results: the rows its UPDATE changed cannot be told apart.");
+  }
+  return counts[index_];
+}
+
+}  // namespace imp
