@@ -553,7 +553,8 @@ Variant TODBCSQLVAR::AsVariant() const {
     case SQL_C_SSHORT: return Variant::FromSmallInt(AsSmallInt());
     case SQL_C_UTINYINT:
     case SQL_C_STINYINT: return Variant::FromSmallInt(static_cast<std::int16_t>(AsInteger()));
-    case SQL_C_FLOAT:
+    // A single stays one, so that a marker described later as text takes its own digits.
+    case SQL_C_FLOAT: return Variant::FromSingle(Raw<float>());
     case SQL_C_DOUBLE: return Variant(AsFloat());
     case SQL_C_DATE:
     case SQL_C_TIME:

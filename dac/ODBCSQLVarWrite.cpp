@@ -155,6 +155,8 @@ void TODBCSQLVAR::SetAsLargeInt(std::int64_t value) {
   }
 }
 
+// A float on a text marker goes as its shortest text: psqlODBC writes a bound double with 17
+// digits (0.1 as 0.10000000000000001). The wide varying kind keeps FloatToStr's text.
 void TODBCSQLVAR::SetAsFloat(double value) {
   const TWriting writing(*this, &TODBCSQLVAR::SetAsFloat, value);
   Clear();
@@ -170,17 +172,32 @@ void TODBCSQLVAR::SetAsFloat(double value) {
     case SQL_TYPE_DATE: return SetAsDate(static_cast<double>(Trunc(value)));
     case SQL_TYPE_TIMESTAMP: return SetAsDateTime(value);
     case SQL_WVARCHAR: return SetAsNumberText(FloatToStr(value), TNumberText::Float);
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WLONGVARCHAR: return SetAsNumberText(ShortestFloatText(value), TNumberText::Float);
     case SQL_TYPE_TIME:
     case kSQL_SS_TIME2: return SetAsTime(value);
     default: StoreValue(value, SQL_C_DOUBLE, SQL_DOUBLE);
   }
 }
 
+// A single on a text marker of any kind goes as its own shortest text: 0.1f as 0.1, where the
+// double it widens to would give 0.10000000149011612.
 void TODBCSQLVAR::SetAsSingle(float value) {
   const TWriting writing(*this, &TODBCSQLVAR::SetAsSingle, value);
   Clear();
-  if (SQLType == SQL_DOUBLE) return SetAsFloat(value);
-  StoreValue(value, SQL_C_FLOAT, 0);
+  switch (SQLType) {
+    case SQL_DOUBLE: return SetAsFloat(value);
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR: return SetAsNumberText(ShortestFloatText(value), TNumberText::Float);
+    default: StoreValue(value, SQL_C_FLOAT, 0);
+  }
 }
 
 // Exact decimal text for NUMERIC and DECIMAL, which is also what a holder without a type

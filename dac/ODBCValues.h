@@ -141,7 +141,7 @@ class TODBCSQLVAR {
   std::string AsMemo() const { return AsString(); }
   TBytes AsBlob() const;
   // Numeric text, and text given as an exact decimal, gives an exact decimal Variant, as a
-  // decimal field's value.
+  // decimal field's value; a single gives a Single.
   Variant AsVariant() const;
 
   // Writers: reset, then dispatch on SQLType (see the .cpp); set Modified.

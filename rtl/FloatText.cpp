@@ -1,7 +1,10 @@
-// FloatToStr, FloatToStrF and CurrToStr over the exact decimal digits.
+// FloatToStr, FloatToStrF and CurrToStr over the exact decimal digits; the shortest text
+// that reads back as a float.
 #include "rtl/Format.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "rtl/Decimal.h"
 
@@ -10,6 +13,24 @@ namespace imp {
 std::string FloatToStr(double value, const TFormatSettings& fs) {
   return decimal::FloatToText(value, TFloatFormat::ffGeneral, 15, 0, fs);
 }
+
+namespace {
+
+template <typename T>
+std::string Shortest(T value) {
+  if (!std::isfinite(value)) return FloatToStr(value, PointFormatSettings());
+  if (value == 0) return "0";  // negative zero too, as FloatToStr writes it
+  // The shorter of the two notations, fixed on a tie: at most 17 digits, a sign, the point
+  // and a five-character exponent.
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return std::string(buffer, end);
+}
+
+}  // namespace
+
+std::string ShortestFloatText(double value) { return Shortest(value); }
+std::string ShortestFloatText(float value) { return Shortest(value); }
 
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits,
                         const TFormatSettings& fs) {

@@ -38,6 +38,12 @@ std::string Format(std::string_view format, std::initializer_list<Variant> args,
 
 // Delphi's FloatToStr: general format, 15 significant digits.
 std::string FloatToStr(double value, const TFormatSettings& fs = FormatSettings());
+// The shortest text that reads back as the same double, or single, whatever the process
+// settings: '.' as separator, an exponent where that is shorter ("0.1", "0.7999999999999999",
+// "1e-07"), "0" for either zero, FloatToStr's "NAN", "INF" and "-INF". Numbers that go to the
+// database as text.
+std::string ShortestFloatText(double value);
+std::string ShortestFloatText(float value);
 // Delphi's FloatToStrF with ffGeneral/ffExponent/ffFixed/ffNumber/ffCurrency.
 enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "dac/ODBCApi.h"
 #include "dac/ODBCQuery.h"
@@ -268,6 +269,75 @@ TEST(ODBCParamValues, ValuesCarryOverANewSQLText) {
   statement.SetSQL("select cast(:x as varchar) || '!' as v");
   statement.Execute();
   EXPECT_EQ(statement.Cursor().Columns().ColumnByName("v").AsString(), "kept!");
+}
+
+// A float on a text-typed marker, given before or after the statement describes it, is stored
+// as its shortest text with '.' whatever the process separator (psqlODBC writes a bound double
+// with 17 digits), a single as its own; numeric and float columns take the values as before.
+TEST(ODBCParamValues, FloatsOnTextMarkersGoAsTheirShortestText) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  RunSQL(*connection,
+         "create temporary table floats (k integer, t text, v varchar(30), c char(30), "
+         "n numeric, f float8)");
+  struct TCase {
+    const char* name;
+    Variant value;
+    const char* text;
+    const char* numbers;  // numeric|float8, or nullptr when not given to them
+  };
+  const TCase cases[] = {
+      {"two decimals", Variant(1234.56), "1234.56", "1234.56|1234.56"},
+      {"a tenth", Variant(0.1), "0.1", "0.1|0.1"},
+      {"a sum off the decimal", Variant(0.7 + 0.1), "0.7999999999999999", "0.8|0.7999999999999999"},
+      {"a negative exponent", Variant(-2.5e-7), "-2.5e-07", nullptr},
+      {"a single", Variant::FromSingle(0.1f), "0.1", nullptr},
+  };
+  const char* const insert = "insert into floats values (:k, :t, :v, :c, :n, :f)";
+  const auto give = [](TODBCParams& params, const TCase& c, int k) {
+    params.ParamByName("k").SetAsInteger(k);
+    for (const char* name : {"t", "v", "c"}) params.ParamByName(name).SetValue(c.value);
+    if (c.numbers == nullptr) return;
+    for (const char* name : {"n", "f"}) params.ParamByName(name).SetValue(c.value);
+  };
+  for (const char separator : {'.', ','}) {
+    const TFormatSettingsGuard guard;
+    FormatSettings().DecimalSeparator = separator;
+    FormatSettings().ThousandSeparator = separator == ',' ? '.' : ',';
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(1, separator) + " " + c.name);
+      RunSQL(*connection, "delete from floats");
+      // After the description: a connected query describes its markers with its SQL text.
+      TODBCQuery described;
+      described.SetConnection(connection.get());
+      described.SetSQL(insert);
+      give(described.Params(), c, 1);
+      described.ExecSQL();
+      // Before it: the description converts the value to the marker's type.
+      TODBCStatement undescribed;
+      undescribed.SetSQL(insert);
+      give(undescribed.Params(), c, 2);
+      undescribed.SetConnection(connection.get());
+      undescribed.Execute();
+
+      TODBCQuery read;
+      read.SetConnection(connection.get());
+      read.SetSQL(
+          "select cast(t || '|' || v || '|' || trim(c) || '|' || "
+          "coalesce(cast(n as varchar(40)) || '|' || cast(f as varchar(40)), '-') "
+          "as varchar(200)) as r from floats order by k");
+      read.Open();
+      const std::string text(c.text);
+      const std::string expected =
+          text + "|" + text + "|" + text + "|" + (c.numbers ? c.numbers : "-");
+      for (const char* path : {"after the description", "before it"}) {
+        SCOPED_TRACE(path);
+        ASSERT_FALSE(read.Eof());
+        EXPECT_EQ(read.FieldByName("r")->AsString(), expected);
+        read.Next();
+      }
+    }
+  }
 }
 
 // Text on date and timestamp parameters: the short date format, ISO forms, empty as NULL,

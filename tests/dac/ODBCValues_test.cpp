@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "rtl/DateTime.h"
+#include "rtl/FormatSettings.h"
 
 namespace imp {
 namespace {
@@ -109,6 +110,41 @@ TEST(ODBCValues, ExactNumbersKeepTheirDigits) {
   real.AssignValue(numeric);
   EXPECT_EQ(real.CType, SQL_C_DOUBLE);
   EXPECT_EQ(real.AsFloat(), 12345678901234567.89);
+}
+
+// A double or single on a text type is held as its shortest text with '.', whatever the
+// process separator, and still reads as the number; the wide varying type keeps FloatToStr's
+// text for a double.
+TEST(ODBCValues, FloatsOnTextTypesAreHeldAsTheirShortestText) {
+  TFormatSettingsGuard guard;
+  FormatSettings().DecimalSeparator = ',';
+  FormatSettings().ThousandSeparator = '.';
+  const struct {
+    const char* name;
+    std::int16_t sqlType;
+    std::int16_t cType;
+    const char* doubleText;
+  } cases[] = {
+      {"char", SQL_CHAR, SQL_C_CHAR, "0.7999999999999999"},
+      {"varchar", SQL_VARCHAR, SQL_C_CHAR, "0.7999999999999999"},
+      {"long varchar", SQL_LONGVARCHAR, SQL_C_CHAR, "0.7999999999999999"},
+      {"wide char", SQL_WCHAR, SQL_C_CHAR, "0.7999999999999999"},
+      {"wide long varchar", SQL_WLONGVARCHAR, SQL_C_WCHAR, "0.7999999999999999"},
+      {"wide varchar", SQL_WVARCHAR, SQL_C_CHAR, "0,8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TODBCParam param;
+    param.SQLType = c.sqlType;
+    param.SetValue(Variant(0.7 + 0.1));
+    EXPECT_EQ(param.AsString(), c.doubleText);
+    EXPECT_EQ(param.CType, c.cType);
+    EXPECT_EQ(param.SQLType, c.sqlType);
+    EXPECT_EQ(param.Value(), Variant(c.sqlType == SQL_WVARCHAR ? 0.8 : 0.7 + 0.1));
+    param.SetValue(Variant::FromSingle(0.1f));
+    EXPECT_EQ(param.AsString(), "0.1");
+    EXPECT_EQ(param.Value(), Variant(0.1));
+  }
 }
 
 TEST(ODBCValues, ReadersConvertOrRefuse) {

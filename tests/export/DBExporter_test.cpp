@@ -11,6 +11,7 @@
 #include "ReportModule.h"
 #include "common/Settings.h"
 #include "dac/DACDatabase.h"
+#include "dac/ODBCQuery.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/FormatSettings.h"
@@ -237,6 +238,53 @@ TEST(DBExporter, WritesADateTimeIntoATextColumnWhole) {
             "</INSERT></STAMPS>");
   EXPECT_EQ(dest.Rows(),
             "1:old1:10,3:old3:30,5:2026-03-01 10:00:00.123456:<null>,6:2026-03-01 10:00:00:<null>");
+}
+
+// Double, money and real fields of a query read back from varchar and text columns as their
+// shortest text with '.', under either process separator, where psqlODBC would write a bound
+// double with 17 digits.
+TEST(DBExporter, WritesFloatsIntoTextColumnsAsTheirShortestText) {
+  IMP_REQUIRE_PG(pg);
+  const struct {
+    const char* key;
+    const char* value;
+  } sources[] = {
+      {"DOUBLE", "cast(1234.56 as double precision)"},
+      {"TENTH", "cast(0.1 as double precision)"},
+      {"MONEY", "cast(19.99 as money)"},
+      {"REAL", "cast(0.1 as real)"},
+      {"SUM", "cast(0.7 as float8) + cast(0.1 as float8)"},
+  };
+  auto source = pgtest::PgConnect(pg);
+  for (const char separator : {'.', ','}) {
+    SCOPED_TRACE(separator);
+    TFormatSettingsGuard format;
+    FormatSettings().DecimalSeparator = separator;
+    FormatSettings().ThousandSeparator = separator == ',' ? '.' : ',';
+    const TDestination dest(pg, DestLines(pg));
+    TReportDataModuleEx module;
+    std::string config = "<START_SCRIPT>alter table dbx_items add column note text</START_SCRIPT>";
+    int id = 10;
+    for (const auto& s : sources) {
+      auto* query = new TODBCQuery(&module);  // owned by the module
+      query->SetName(std::string("Q") + s.key);
+      query->SetConnection(source.get());
+      query->SetSQL("select " + std::to_string(++id) + " as id, " + s.value + " as v");
+      config += std::string("<") + s.key +
+                "><INSERT>insert into dbx_items (id, name, note) values (:ID, :V, :V)</INSERT></" +
+                s.key + ">";
+    }
+    RunWriter(module, config);
+    TODBCStatement written;
+    written.SetConnection(source.get());
+    written.SetSQL(
+        "select cast(string_agg(id || ':' || name || ':' || note, ',' order by id) as "
+        "varchar(400)) from dbx_items where id > 10");
+    written.Execute();
+    EXPECT_EQ(written.Cursor().Columns()[1].AsString(),
+              "11:1234.56:1234.56,12:0.1:0.1,13:19.99:19.99,14:0.1:0.1,"
+              "15:0.7999999999999999:0.7999999999999999");
+  }
 }
 
 TEST(DBExporter, FailureRollsBackTheWholeWrite) {

@@ -42,6 +42,59 @@ TEST(FloatText, FloatToStrUsesTheDecimalSeparator) {
   EXPECT_EQ(FloatToStr(2.5e-7), "2,5E-7");
 }
 
+// Doubles and singles as the fewest digits that read back as the same value, with '.' under
+// any process separator; the single's own digits, not those of the double it widens to.
+TEST(FloatText, ShortestFloatTextReadsBackAsTheSameValue) {
+  TFormatSettingsGuard guard;
+  FormatSettings().DecimalSeparator = ',';
+  FormatSettings().ThousandSeparator = '.';
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    double value;
+    const char* expected;
+  } doubles[] = {
+      {"two decimals", 1234.56, "1234.56"},
+      {"a tenth", 0.1, "0.1"},
+      {"a sum off the decimal", 0.7 + 0.1, "0.7999999999999999"},
+      {"seventeen digits", 0.1 + 0.2, "0.30000000000000004"},
+      {"negative", -19.99, "-19.99"},
+      {"whole", 100.0, "100"},
+      {"small, exponent shorter", 1e-7, "1e-07"},
+      {"large, exponent shorter", 1e21, "1e+21"},
+      {"sixteen integer digits", 1234567890123456.0, "1234567890123456"},
+      {"denormal", 5e-324, "5e-324"},
+      {"zero", 0.0, "0"},
+      {"negative zero", -0.0, "0"},
+      {"not a number", std::nan(""), "NAN"},
+      {"infinity", -inf, "-INF"},
+  };
+  for (const auto& c : doubles) {
+    SCOPED_TRACE(c.name);
+    const std::string text = ShortestFloatText(c.value);
+    EXPECT_EQ(text, c.expected);
+    double back = 0;
+    if (std::isfinite(c.value)) {
+      ASSERT_TRUE(TryStrToFloat(text, back, PointFormatSettings()));
+      EXPECT_EQ(back, c.value);
+    }
+  }
+  const struct {
+    const char* name;
+    float value;
+    const char* expected;
+  } singles[] = {
+      {"a tenth", 0.1f, "0.1"},
+      {"a third", 1.0f / 3.0f, "0.33333334"},
+      {"seven digits", 1234.567f, "1234.567"},
+      {"large", 3.4e38f, "3.4e+38"},
+  };
+  for (const auto& c : singles) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ShortestFloatText(c.value), c.expected);
+  }
+}
+
 TEST(FloatText, FloatToStrFRendersEachFormat) {
   struct Case {
     const char* name;

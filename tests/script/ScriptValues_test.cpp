@@ -230,5 +230,29 @@ TEST_F(ScriptValues, NumbersGivenToTextParametersReadBackAsNumbers) {
   EXPECT_EQ(r.ResultString, "13,5 3 12.5");
 }
 
+// Floats given to run parameters reach a statement's text markers as their shortest text with
+// '.', under the ',' that a script's DECIMALSEPARATOR sets: a double, a sum off its decimal,
+// and the money and real values that a data set reads.
+TEST_F(ScriptValues, FloatsReachTextMarkersAsTheirShortestText) {
+  IMP_REQUIRE_PG(pg);
+  Connect(pg);
+  const TFormatSettingsGuard guard;
+  FormatSettings().DecimalSeparator = ',';
+  FormatSettings().ThousandSeparator = '.';
+  TDACParams params;
+  const TScriptResult r = host_.ExecuteScript(
+      "program P; var h: Integer; begin "
+      "h := DS_Execute('select cast(19.99 as money) as m, cast(0.1 as real) as r');"
+      "SetParamValue('D', 1234.56); SetParamValue('S', 0.7 + 0.1);"
+      "SetParamValue('M', DS_GetFieldByName(h, 'm').AsFloat);"
+      "SetParamValue('R', DS_GetFieldByName(h, 'r').AsFloat);"
+      "h := DS_Execute('select cast(cast(:D as text) || '' '' || cast(:S as text) || '' '' || "
+      "cast(:M as varchar(20)) || '' '' || cast(:R as char(10)) as varchar(80)) as v');"
+      "write(DS_GetFieldByName(h, 'v').AsString) end.",
+      &params);
+  ASSERT_EQ(r.ResultCode, 0) << r.ResultString;
+  EXPECT_EQ(r.ResultString, "1234.56 0.7999999999999999 19.99 0.1");
+}
+
 }  // namespace
 }  // namespace imp::script
