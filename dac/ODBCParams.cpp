@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dac/ODBCFunctions.h"
+#include "dac/ODBCUtils.h"
 #include "dac/ODBCValues.h"
 #include "dac/ParamMarkers.h"
 #include "rtl/AsciiCase.h"
@@ -18,8 +19,10 @@ void TODBCParam::SetDataType(TFieldType value) {
                           (value == ftBCD || value == ftFMTBcd || value == ftDate);
   const double held = fromShort ? AsSmallInt() : fromDouble ? AsFloat() : 0;
   const TODBCDrvType driver = GetDriver();
-  // The new SQL type comes first so that the rewrite lands in the new layout.
-  SQLType = FieldTypeToSQLType(value, driver);
+  // The new SQL type comes first so that the rewrite lands in the new layout. A marker
+  // described as a real stays one as a float: a double is no real to the database.
+  if (value != ftFloat || !IsSingleFloatSQLType(SQLType))
+    SQLType = FieldTypeToSQLType(value, driver);
   if (fromShort) {
     SetAsFloat(held);
   } else if (fromDouble && value == ftDate) {

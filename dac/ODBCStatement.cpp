@@ -201,6 +201,8 @@ void TODBCCustomStatement::DescribeParams() {
     const std::string text = numericText ? param.AsString() : std::string();
     const Variant held = hadValue && !numericText ? param.AsVariant() : Variant();
     param.SetDataType(SQLTypeToFieldType(sqlType, columnSize));
+    // A real stays one: bound as a double, 0.3 would be no real 0.3 to the database.
+    if (IsSingleFloatSQLType(sqlType)) param.SQLType = sqlType;
     param.ColumnSize = columnSize;
     param.DecimalDigits = digits;
     param.SetDataLength(SQLTypeBufferSize(sqlType, columnSize));

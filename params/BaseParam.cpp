@@ -7,12 +7,15 @@
 
 #include "common/MessageUi.h"
 #include "common/ui/ElidedCaption.h"
+#include "dac/ColumnKeyText.h"
 #include "dac/DACComponents.h"
 #include "dac/DACTransaction.h"
 #include "params/ParamLayout.h"
 #include "rtl/Exception.h"
 #include "rtl/ResFmt.h"
 #include "rtl/StrUtils.h"
+#include "rtl/data/Field.h"
+#include "rtl/data/KeyText.h"
 #include "script/ZULDACQuery.h"
 
 namespace imp {
@@ -164,7 +167,8 @@ void TBaseParam::WatchExit(QWidget* control) {
       new TExitWatcher(control, [this] { Guarded([this] { ControlExit(); }); }));
 }
 
-Variant TBaseParam::QueryValue(const Variant& value) {
+Variant TBaseParam::RunValueQuery(const Variant& value,
+                                  const std::function<Variant(TZULDACQuery&)>& read) {
   const std::string text = VarToStr(value);
   if (text.find("<\\SQL>") == std::string::npos) return value;
   const auto transaction = std::make_unique<TDACTransaction>();
@@ -176,9 +180,22 @@ Variant TBaseParam::QueryValue(const Variant& value) {
   query->SetSQL(ReplaceAll(text, "<\\", "</"));
   query->Open();
   Variant result = Variant::Null();
-  if (!query->IsEmpty() && query->FieldCount() > 0) result = query->Fields()[0]->Value();
+  if (!query->IsEmpty() && query->FieldCount() > 0) result = read(*query);
   query->Close();
   return result;
+}
+
+Variant TBaseParam::QueryValue(const Variant& value) {
+  return RunValueQuery(value, [](TZULDACQuery& query) { return query.Fields()[0]->Value(); });
+}
+
+Variant TBaseParam::QueryKey(const Variant& value) {
+  const Variant key = RunValueQuery(value, [](TZULDACQuery& query) {
+    const TField& field = *query.Fields()[0];
+    return field.IsNull() ? Variant::Null() : Variant(ColumnKeyText(query, field));
+  });
+  // A number or date given as itself (as a saved set may give it) has the keys' text too.
+  return key.IsClear() || key.IsString() ? key : Variant(ExactText(key));
 }
 
 }  // namespace imp

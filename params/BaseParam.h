@@ -22,6 +22,7 @@ class TDACDatabase;
 class TDACParams;
 class TZulDictionary;
 class TFrameShape;
+class TZULDACQuery;
 
 class TBaseParam : public QObject {
  public:
@@ -110,6 +111,10 @@ class TBaseParam : public QObject {
   // A value given as SQL (its text holds "<\SQL>") runs on Database: the first field of
   // the first row, Null without rows. Any other value is returned unchanged.
   Variant QueryValue(const Variant& value);
+  // A default as a list's keys name it: given as SQL, the key text of the query's first field
+  // (ColumnKeyText), Null without rows or for a Null; a number or date as its exact text
+  // (ExactText); a text, Null or unassigned value unchanged.
+  Variant QueryKey(const Variant& value);
   // The made height grows past 40 when the input control under the caption needs it, so
   // that an editor without a given height shows its control whole.
   void KeepControlInside(const QWidget* control);
@@ -144,6 +149,11 @@ class TBaseParam : public QObject {
   TDACDatabase* FDatabase = nullptr;
   TZulDictionary* FZulDictionary = nullptr;
   bool FEnabled = true;
+
+ private:
+  // A value given as SQL runs on Database and read gives the first row's value (Null without
+  // rows); any other value is returned unchanged.
+  Variant RunValueQuery(const Variant& value, const std::function<Variant(TZULDACQuery&)>& read);
 };
 
 }  // namespace imp

@@ -3,10 +3,9 @@
 #include <memory>
 
 #include "common/Dictionary.h"
+#include "dac/ColumnKeyText.h"
 #include "dac/DACComponentsQuery.h"
 #include "dac/DACTransaction.h"
-#include "dac/ODBCStatement.h"
-#include "dac/ODBCUtils.h"
 #include "dac/ZULMemTable.h"
 #include "params/BaseParam.h"
 #include "rtl/AsciiCase.h"
@@ -37,18 +36,6 @@ std::vector<std::string> Pieces(std::string_view source) {
 
 void SetText(TDataSet& table, std::string_view field, const std::string& text) {
   table.FieldByName(field)->SetAsString(text);
-}
-
-// The key text of a query's column. A real reaches us as the double the driver reads for
-// it (0.3), which a real column does not equal in a query; its key is the real's own value
-// (0.30000001192092896), which it does.
-std::string ColumnKeyText(TDACQuery& query, int c) {
-  const TField& column = *query.Fields()[c];
-  // The cursor's column 0 is the bookmark column; field c stands on column c + 1.
-  const TODBCColumns& columns = query.Statement().Cursor().Columns();
-  if (column.IsNull() || c + 1 >= columns.Count() || !IsSingleFloatSQLType(columns[c + 1].SQLType))
-    return KeyText(column);
-  return ExactText(Variant(static_cast<double>(static_cast<float>(column.AsFloat()))));
 }
 
 // A value of the master editor for a query parameter, by its variant kind. A date with a
@@ -96,14 +83,14 @@ std::string AddDefaultOrder(std::string_view sql) {
   return text;
 }
 
-TFieldType LoadListSource(TBaseParam& editor, std::string_view source, TDataSet& table,
-                          const TListLoad& load) {
+TListKeyType LoadListSource(TBaseParam& editor, std::string_view source, TDataSet& table,
+                            const TListLoad& load) {
   if (!IsQuerySource(source)) {
     if (load.tree)
       LoadFromTreeList(editor, source, table);
     else
       LoadFromList(editor, source, table, load);
-    return ftUnknown;
+    return {};
   }
   const auto transaction = std::make_unique<TDACTransaction>();
   const auto query = std::make_unique<TDACQuery>();
@@ -130,7 +117,11 @@ TFieldType LoadListSource(TBaseParam& editor, std::string_view source, TDataSet&
     for (int i = 0; i < params.Count(); ++i) params[i].SetValue(master);
   }
   query->Open();
-  const TFieldType type = query->FieldCount() > 0 ? query->Fields()[0]->DataType() : ftUnknown;
+  TListKeyType type;
+  if (query->FieldCount() > 0) {
+    type.type = query->Fields()[0]->DataType();
+    type.real = IsRealColumn(*query, *query->Fields()[0]);
+  }
   const int columns = load.tree ? 3 : 2;
   // The controls over the table read it once, when the rows are in.
   const TControlsDisabled controls(table);
@@ -147,7 +138,7 @@ TFieldType LoadListSource(TBaseParam& editor, std::string_view source, TDataSet&
       if (column->IsNull() && load.tree) {
         target->Clear();
       } else {
-        const std::string text = key ? ColumnKeyText(*query, c) : column->AsString();
+        const std::string text = key ? ColumnKeyText(*query, *column) : column->AsString();
         target->SetAsString(load.multi ? Trim(text) : text);
       }
     }

@@ -26,10 +26,15 @@ void OpenListTable(TZULMemTable& table, const TListLoad& load);
 bool IsQuerySource(std::string_view text);
 // " ORDER BY 2" appended to a non-blank text without ORDER (any case).
 std::string AddDefaultOrder(std::string_view sql);
-// Loads the editor's Values as query or list into table; answers the first column's type of
-// a query (ftUnknown for a list).
-TFieldType LoadListSource(TBaseParam& editor, std::string_view source, TDataSet& table,
-                          const TListLoad& load);
+// The type of a list's keys: a query's first column's, ftUnknown for a list text.
+struct TListKeyType {
+  TFieldType type = ftUnknown;
+  bool real = false;  // the driver describes the column as a real (a float of its own)
+};
+
+// Loads the editor's Values as query or list into table; answers the type of its keys.
+TListKeyType LoadListSource(TBaseParam& editor, std::string_view source, TDataSet& table,
+                            const TListLoad& load);
 // The item list text "text=code;..." (pieces without '=' or with a blank text skipped).
 void LoadFromList(TBaseParam& editor, std::string_view text, TDataSet& table,
                   const TListLoad& load);

@@ -9,6 +9,7 @@
 #include "params/ZULDBLookupTreeEx.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/data/DataSource.h"
 #include "rtl/data/KeyText.h"
 
@@ -25,8 +26,13 @@ std::string CodeText(const Variant& value) {
   return text;
 }
 
-std::string ExpressionOf(const std::string& field, const Variant& value) {
+// A real key compares in SQL as the double of its real: the real 0.3 is no 0.3 as a double,
+// but is 0.30000001192092896.
+std::string ExpressionOf(const std::string& field, const Variant& value, bool real) {
   if (VarToStr(value).empty()) return {};
+  if (real)
+    return field + " = " +
+           ExactText(Variant(static_cast<double>(static_cast<float>(value.AsDouble()))));
   return field + " = " + ExactText(value);
 }
 
@@ -38,8 +44,8 @@ Variant KeyAsType(const Variant& key, TFieldType type) {
   switch (type) {
     case ftSmallint:
     case ftInteger: return Variant(StrToInt(text));
-    // A float key holds every digit of its double (KeyText).
-    case ftFloat: return Variant(StrToFloat(text));
+    // A float key holds every digit of its double, with '.' (KeyText).
+    case ftFloat: return Variant(StrToFloat(text, PointFormatSettings()));
     case ftLargeint: return Variant(StrToInt64(text));
     // The key's text is the field's own text of the date or time, which reads back as one;
     // a fraction of a second is kept in KeyText's own form.
@@ -97,7 +103,9 @@ void TDACParamSingle::SetCaption(const std::string& value) {
 
 void TDACParamSingle::SetValues(const Variant& value) {
   TBaseParam::SetValues(value);
-  FFieldType = LoadListSource(*this, VarToStr(value), *FMemData, kSingleLoad);
+  const TListKeyType key = LoadListSource(*this, VarToStr(value), *FMemData, kSingleLoad);
+  FFieldType = key.type;
+  FRealKey = key.real;
   if (FMemData->IsEmpty()) return;
   FMemData->First();
   FComboBox->SetKeyValue(FMemData->FieldByName("CODE")->Value());
@@ -106,8 +114,9 @@ void TDACParamSingle::SetValues(const Variant& value) {
 
 void TDACParamSingle::SetDefaultValue(const Variant& value) {
   TBaseParam::SetDefaultValue(value);
-  // A default given as SQL is its query's first value, as for the other kinds.
-  const std::string code = CodeText(QueryValue(value));
+  // A default given as SQL is its query's first value, as for the other kinds, in the text
+  // the keys have.
+  const std::string code = CodeText(QueryKey(value));
   for (FMemData->First(); !FMemData->Eof(); FMemData->Next()) {
     if (CodeText(FMemData->FieldByName("CODE")->Value()) == code) {
       FComboBox->SetKeyValue(FMemData->FieldByName("CODE")->Value());
@@ -134,7 +143,9 @@ Variant TDACParamSingle::GetValue() { return KeyAsType(FComboBox->KeyValue(), FF
 
 std::string TDACParamSingle::GetTextValues() { return VarToStr(FComboBox->KeyValue()); }
 
-std::string TDACParamSingle::GetExpression() { return ExpressionOf(FFieldName, GetValue()); }
+std::string TDACParamSingle::GetExpression() {
+  return ExpressionOf(FFieldName, GetValue(), FRealKey);
+}
 
 void TDACParamSingle::Refresh() { SetValues(FValues); }
 
@@ -180,7 +191,9 @@ void TDACParamDropDownTree::SetParent(QWidget* parent) {
 
 void TDACParamDropDownTree::SetValues(const Variant& value) {
   TBaseParam::SetValues(value);
-  FFieldType = LoadListSource(*this, VarToStr(value), *FMemData, kTreeLoad);
+  const TListKeyType key = LoadListSource(*this, VarToStr(value), *FMemData, kTreeLoad);
+  FFieldType = key.type;
+  FRealKey = key.real;
   for (FMemData->First(); !FMemData->Eof(); FMemData->Next()) {
     if (FMemData->FieldByName("PARENT_ID")->IsNull()) {
       Tree->SetKeyValue(FMemData->FieldByName("ID")->Value());
@@ -192,8 +205,8 @@ void TDACParamDropDownTree::SetValues(const Variant& value) {
 void TDACParamDropDownTree::SetDefaultValue(const Variant& value) {
   TBaseParam::SetDefaultValue(value);
   // A default given as SQL is its query's first value; it names its row as the list's ids
-  // do, without a char(n) value's padding.
-  Variant given = QueryValue(value);
+  // do, in their text and without a char(n) value's padding.
+  Variant given = QueryKey(value);
   if (given.IsString()) {
     const std::string code = CodeText(given);
     for (FMemData->First(); !FMemData->Eof(); FMemData->Next()) {
@@ -216,7 +229,9 @@ Variant TDACParamDropDownTree::GetValue() { return KeyAsType(Tree->KeyValue(), F
 
 std::string TDACParamDropDownTree::GetTextValues() { return VarToStr(Tree->KeyValue()); }
 
-std::string TDACParamDropDownTree::GetExpression() { return ExpressionOf(FFieldName, GetValue()); }
+std::string TDACParamDropDownTree::GetExpression() {
+  return ExpressionOf(FFieldName, GetValue(), FRealKey);
+}
 
 void TDACParamDropDownTree::SetFocus() { Tree->setFocus(); }
 

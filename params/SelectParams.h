@@ -46,6 +46,7 @@ class TDACParamSingle : public TBaseParam {
   std::unique_ptr<TZULMemTable> FMemData;
   std::unique_ptr<TDataSource> FLookupDataSource;
   QPointer<QWidget> FParent;
+  bool FRealKey = false;  // the keys are reals (FFieldType says float)
 };
 
 class TDACParamDropDownTree : public TBaseParam {
@@ -73,6 +74,7 @@ class TDACParamDropDownTree : public TBaseParam {
   std::unique_ptr<TZULMemTable> FMemData;
   std::unique_ptr<TDataSource> FLookupDataSource;
   QPointer<QWidget> FParent;
+  bool FRealKey = false;  // the ids are reals (FFieldType says float)
 };
 
 // A lookup key converted by a list's first column type: whole numbers, floats, dates and

@@ -147,7 +147,7 @@ void TDACParamTree::SetWidth(int value) {
 
 void TDACParamTree::SetValues(const Variant& value) {
   TBaseParam::SetValues(value);
-  FFieldType = LoadListSource(*this, VarToStr(value), *FMemData, kTreeLoad);
+  FFieldType = LoadListSource(*this, VarToStr(value), *FMemData, kTreeLoad).type;
   FTree->LoadFromDataSet(FMemData.get(), "ID", "PARENT_ID", "TEXT", "");
 }
 

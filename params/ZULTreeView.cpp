@@ -11,6 +11,7 @@
 #include "rtl/SearchFold.h"
 #include "rtl/StrUtils.h"
 #include "rtl/data/DataSet.h"
+#include "rtl/data/KeyText.h"
 
 namespace imp {
 
@@ -50,10 +51,12 @@ int DefaultCompare(const TRecInfo& a, const TRecInfo& b) {
   return a.DESCRIPTION.compare(b.DESCRIPTION) < 0 ? -1 : (a.DESCRIPTION == b.DESCRIPTION ? 0 : 1);
 }
 
+// An id as the text that nodes of one identifier share: the key text of a number or moment
+// (ExactText), so that floats past 15 digits stay apart and no separator is involved.
 std::string IDText(const QTreeWidgetItem* item) {
   const TZULTreeNode* node = TZULTreeView::GetNode(const_cast<QTreeWidgetItem*>(item));
   const TDBNodeInfo* info = node != nullptr ? node->DBInfo() : nullptr;
-  return info != nullptr ? VarToStr(info->ID) : std::string();
+  return info != nullptr ? ExactText(info->ID) : std::string();
 }
 
 // Whether a node's id is an ancestor's again (a loop in the rows): ids that are whole
@@ -534,7 +537,7 @@ void TZULTreeView::PassToSameInternalID(QTreeWidgetItem* node) {
 }
 
 void TZULTreeView::Mark(const Variant& ID, Qt::CheckState CheckState) {
-  if (!ID.IsNull()) CheckNodesOfID(VarToStr(ID), CheckState, nullptr);
+  if (!ID.IsNull()) CheckNodesOfID(ExactText(ID), CheckState, nullptr);
 }
 
 void TZULTreeView::MarkAsNode(QTreeWidgetItem* Node, bool markcheck, bool markstate,

@@ -139,6 +139,7 @@ class TZULTreeView : public QTreeWidget {
   // The platform's checked notification for a node whose check state changed.
   virtual void DoChecked(QTreeWidgetItem* node);
 
+  // Every node whose id has the key text (ExactText) of ID takes the state.
   void Mark(const Variant& ID, Qt::CheckState CheckState);
   void MarkAsNode(QTreeWidgetItem* Node, bool markcheck, bool markstate, bool Recursive);
   void UpdateChildsNode(QTreeWidgetItem* Node, bool markcheck, bool markstate, bool Recursive);

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "dac/ColumnKeyText.h"
 #include "dac/DACComponentsQuery.h"
 #include "dac/DACDatabase.h"
 #include "dac/DACTransaction.h"
 #include "rtl/data/Field.h"
-#include "rtl/data/KeyText.h"
 #include "script/Script.h"
 
 namespace imp {
@@ -34,7 +34,7 @@ class TQueryResult : public sqlparser::TParamsQuery {
     values.clear();
     for (int i = 0; i < query_.FieldCount(); ++i) {
       const TField& field = *query_.Fields()[i];
-      values.push_back(i < keys ? KeyText(field) : field.AsString());
+      values.push_back(i < keys ? ColumnKeyText(query_, field) : field.AsString());
     }
     return true;
   }

@@ -8,6 +8,7 @@
 #include "rtl/AsciiCase.h"
 #include "rtl/Clock.h"
 #include "rtl/Exception.h"
+#include "rtl/data/KeyText.h"
 
 namespace imp::sqlparser {
 namespace {
@@ -93,6 +94,13 @@ bool IsListKind(std::string_view type) {
 
 bool IsTreeKind(std::string_view type) {
   return AsciiSameText(type, "tree") || AsciiSameText(type, "combotree");
+}
+
+// A known value as a default's text: a float that names a list's key in the keys' text
+// (ExactText, with '.'), anything else as the parameter's text.
+std::string KnownText(const TODBCParam& known, std::string_view type) {
+  if (IsListKind(type) && known.DataType() == ftFloat) return ExactText(Variant(known.AsFloat()));
+  return known.AsString();
 }
 
 std::unique_ptr<TParamsSession> StartSession(TParamsDatabase* database) {
@@ -261,7 +269,8 @@ void TSQLParser::FillDefault(TXMLNode& param, std::string_view name, std::string
   const bool is_date = AsciiSameText(type, "date");
   const TODBCParam* known = type.empty() ? nullptr : user_params_.FindParam(name);
   if (known != nullptr && !known->IsNull()) {
-    SetValue(ensure(), is_date ? DateTimeToISO('\0', known->AsDateTime()) : known->AsString());
+    SetValue(ensure(),
+             is_date ? DateTimeToISO('\0', known->AsDateTime()) : KnownText(*known, type));
     return;
   }
   if (is_date) {

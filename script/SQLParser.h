@@ -21,7 +21,7 @@ class TParamsQuery {
   [[nodiscard]] virtual int FieldCount() const = 0;
   // Moves to the next row and gives its values as text in column order (Null as ""): the
   // first keys columns as key texts that read back as the values the database gave
-  // (KeyText), the others as their field texts; false after the last row.
+  // (ColumnKeyText), the others as their field texts; false after the last row.
   virtual bool Fetch(std::vector<std::string>& values, int keys) = 0;
 };
 

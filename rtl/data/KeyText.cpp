@@ -1,5 +1,6 @@
 #include "rtl/data/KeyText.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -14,10 +15,15 @@ namespace {
 constexpr std::uint32_t kNanosPerMs = 1000000;
 constexpr std::size_t kFractionDigits = 9;  // nanoseconds
 
+// Written and read with '.', whatever the process separator: a key is no number shown.
 std::string FloatKeyText(double value) {
-  return RoundTripFloatText(value, [value](int precision) {
-    return FloatToStrF(value, TFloatFormat::ffGeneral, precision, 0);
-  });
+  const TFormatSettings& point = PointFormatSettings();
+  return RoundTripFloatText(
+      value,
+      [value, &point](int precision) {
+        return FloatToStrF(value, TFloatFormat::ffGeneral, precision, 0, point);
+      },
+      point);
 }
 
 std::string Padded(std::int64_t value, std::size_t width) {
@@ -118,6 +124,24 @@ std::string RoundTripFloatText(double value, const std::function<std::string(int
     if (TryStrToFloat(shorter, back, fs) && back == value) return shorter;
   }
   return text(17);
+}
+
+std::string RealKeyText(float value) {
+  const TFormatSettings& point = PointFormatSettings();
+  const auto text = [value, &point](int precision) {
+    return FloatToStrF(value, TFloatFormat::ffGeneral, precision, 0, point);
+  };
+  // 9 significant digits always read back as the same real; FloatToStr's 7 for a real are
+  // tried first, so that the usual text is kept and no exponent appears for short numbers.
+  if (!std::isfinite(value)) return text(7);
+  for (int precision = 7; precision < 9; ++precision) {
+    std::string shorter = text(precision);
+    double back = 0;
+    if (TryStrToFloat(shorter, back, point) && std::fabs(back) <= FLT_MAX &&
+        static_cast<float>(back) == value)
+      return shorter;
+  }
+  return text(9);
 }
 
 std::string KeyText(const TField& field) {

@@ -20,12 +20,16 @@ class TField;
 std::string RoundTripFloatText(double value, const std::function<std::string(int)>& text,
                                const TFormatSettings& fs = FormatSettings());
 // The key text of a source column: a float as its shortest text that reads back as the same
-// double (FloatToStr's text when its 15 digits do), a time or date-time with a fraction of a
-// second as "hh:nn:ss.f" or "yyyy-mm-dd hh:nn:ss.f" (up to nine fraction digits, no trailing
-// zeros), anything else as the field's text.
+// double (FloatToStr's text when its 15 digits do), always with '.', a time or date-time with
+// a fraction of a second as "hh:nn:ss.f" or "yyyy-mm-dd hh:nn:ss.f" (up to nine fraction
+// digits, no trailing zeros), anything else as the field's text. A column of reals needs
+// RealKeyText: its field holds the double the driver read, not the real.
 std::string KeyText(const TField& field);
+// The key text of a real: its shortest text that reads back as the same real (FloatToStr's
+// 7 digits when they do), with '.': 0.3, not the 0.30000001192092896 its double shows.
+std::string RealKeyText(float value);
 // The text of a value that reads back as it: a double and a date-time with a fraction of a
-// second as KeyText writes them, any other value as VarToStr.
+// second as KeyText writes them (a double with '.'), any other value as VarToStr.
 std::string ExactText(const Variant& value);
 // Whether a date-time value has milliseconds or nanoseconds beyond its seconds.
 bool HasFractionOfSecond(const Variant& value);

@@ -102,6 +102,40 @@ TEST(ODBCQuery, DetailFindsTheMastersTimesToTheMicrosecond) {
   }
 }
 
+// The master's reals reach the detail's markers as reals: through a double, a real 0.3
+// would compare as 0.29999999999999999 and find nothing. With declare-fetch, as the export
+// connects, psqlODBC writes each value into the text with its type's cast.
+TEST(ODBCQuery, DetailFindsTheMastersReals) {
+  IMP_REQUIRE_PG(pg);
+  const struct {
+    const char* name;
+    std::vector<std::string> settings;
+  } cases[] = {{"prepared", {}}, {"declare-fetch", {"UseDeclareFetch=1", "Fetch=1000"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto connection = PgConnect(pg, c.settings);
+    RunSQL(*connection, "create temporary table m (k real)");
+    RunSQL(*connection, "create temporary table d (k real, v varchar(20))");
+    RunSQL(*connection, "insert into m values (0.3), (1.1), (16777216)");
+    RunSQL(*connection, "insert into d select k, 'at ' || k from m");
+    TODBCQuery master;
+    master.SetConnection(connection.get());
+    master.SetSQL("select k from m order by k");
+    TDataSource source;
+    source.SetDataSet(&master);
+    TODBCQuery detail;
+    detail.SetConnection(connection.get());
+    detail.SetSQL("select v from d where k = :K");
+    detail.SetDataSource(&source);
+    master.Open();
+    detail.Open();
+    for (const char* found : {"at 0.3", "at 1.1", "at 1.6777216e+07"}) {
+      EXPECT_EQ(Column(detail, "v"), (std::vector<std::string>{found}));
+      master.Next();
+    }
+  }
+}
+
 // A timestamp key read from another query is found to the microsecond, never at another
 // row of the same millisecond; a NUMERIC parameter's value by its value, whatever places
 // its text is written to.

@@ -23,6 +23,7 @@
 #include "params/ParamPromptDialog.h"
 #include "params/XMLParams.h"
 #include "rtl/DateTime.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/StrUtils.h"
 #include "script/UAppUtils.h"
 #include "tests/common/TempDir.h"
@@ -221,6 +222,10 @@ TEST_F(ParamDialogExport, FloatAndFractionalTimeKeysReachTheScriptWhole) {
       {"PT4", "single", "time", "10:00:00", "10:00:00.25", 0},
       {"PE1", "float", "double precision", "0.3", "0.30000000000000004", 0},
       {"PE2", "float", "double precision", "1234567890.12346", "1234567890.1234567", 0},
+      // A real's key is its own text, and the script's marker compares it as a real.
+      {"PR1", "single", "real", "0.1", "0.3", 'B'},
+      {"PR2", "single", "real", "0.1", "0.3", 0},
+      {"PR3", "combotree", "real", "0.1", "0.3", 0},
   };
   std::string params = "<PARAMS>\n";
   std::string select = "select ''";
@@ -272,6 +277,59 @@ TEST_F(ParamDialogExport, FloatAndFractionalTimeKeysReachTheScriptWhole) {
                             (std::string(c.kind) == "float" ? "double>" : "string>") + c.b + "</"),
         std::string::npos);
   }
+}
+
+// An earlier script of the run leaves ',' as decimal separator: the lists of float and real
+// keys that the next script's dialog shows find their defaults, and the keys passed on are
+// the numbers listed, in the script's IN list and at its markers alike.
+TEST_F(ParamDialogExport, FloatAndRealKeysKeepTheirPointAfterAnEarlierScriptsComma) {
+  IMP_REQUIRE_PG(pg);
+  const TFormatSettingsGuard settings;
+  const std::string doubles =
+      "(values (cast(1.5 as double precision), 'A'), (2.5, 'B'), (1, 'C'), (2, 'D'), (5, 'E'), "
+      "(0.1, 'F')) v(k, t)";
+  const std::string reals = "(values (cast(0.1 as real), 'A'), (cast(0.3 as real), 'B')) v(k, t)";
+  const auto param = [](const char* name, const char* kind, const char* position,
+                        const std::string& values, const char* given) {
+    return std::string("<param><name>") + name + "</name><label>" + name + "</label><type>" + kind +
+           "</type><position>" + position + "</position><values>" + values +
+           "</values><defaultvalue>" + given + "</defaultvalue></param>\n";
+  };
+  const std::string second =
+      "<PARAMS>\n" +
+      param("PM", "multiple", "10,10,240,120", "select k, t from " + doubles, "1.5,2.5") +
+      param("PS", "single", "10,140,240", "select k, t from " + doubles, "2.5") +
+      param("PT", "combotree", "10,190,240", "select k, null, t from " + doubles, "2.5") +
+      param("PR", "single", "260,10,240", "select k, t from " + reals, "0.3") +
+      param("PRM", "multiple", "260,60,240,120", "select k, t from " + reals, "0.3") +
+      "</PARAMS>\n<CONFIG><OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>kinds.txt</FILENAME>"
+      "<R>[sV:-100]</R></CONFIG>\n<REPORTDATASETS><DATASET><NAME>R</NAME><SQL>"
+      "select coalesce((select string_agg(t, ',' order by t) from " +
+      doubles +
+      " where k in (<SCRIPT>program P; begin write(GetParamValue('PM')) end.</SCRIPT>)), '-')"
+      " || '|' || coalesce((select t from " +
+      doubles + " where k = :PS), '-') || '|' || coalesce((select t from " + doubles +
+      " where k = :PT), '-') || '|' || coalesce((select t from " + reals +
+      " where k = :PR), '-') || '|' || cast(:PRM as varchar(20)) as v from rdb$database</SQL>"
+      "</DATASET></REPORTDATASETS>\n";
+  Start(pg, second);
+  testing::WriteText(dir_.File("comma.etl"),
+                     "<CONFIG><OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>comma.txt</FILENAME>"
+                     "<DECIMALSEPARATOR>,</DECIMALSEPARATOR><R>[sV:-10]</R></CONFIG>\n"
+                     "<REPORTDATASETS><DATASET><NAME>R</NAME><SQL>select 'x' as v from "
+                     "rdb$database</SQL></DATASET></REPORTDATASETS>\n");
+  list_->FileList.Insert(0, LoadScriptFile(dir_.File("comma.etl")));
+  char separator = 0;
+  WhenShown([&separator](TXMLParams& d) {
+    separator = FormatSettings().DecimalSeparator;
+    QTest::mouseClick(d.PrintButton(), Qt::LeftButton);
+  });
+  list_->Execute(false);
+  EXPECT_EQ(separator, ',');
+  EXPECT_EQ(TrimRight(testing::ReadText(Output().string())), "A,B|B|B|B|0.3");
+  EXPECT_NE(prompt_.answer.find("<name>PM</name> <value><string>1.5,2.5</string>"),
+            std::string::npos);
+  EXPECT_NE(prompt_.answer.find("<name>PS</name> <value><string>2.5</string>"), std::string::npos);
 }
 
 }  // namespace

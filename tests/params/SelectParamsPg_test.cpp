@@ -348,8 +348,9 @@ TEST_F(SelectParamsPg, AChosenKeyOfEveryColumnTypeReachesAQueryWhole) {
       {"timestamp", "2026-03-01 00:00:00.000001", "01/03/2026", "2026-03-01 00:00:00.000001"},
       {"timestamp", "1800-01-01 10:00:00.25", "01/01/1800 10:00:00", "1800-01-01 10:00:00.25"},
       {"time", "10:00:00.5", "30/12/1899 10:00:00", "1899-12-30 10:00:00.5"},
-      // A real is a float of its own: the key is its value, which a real column matches.
-      {"real", "0.3", "0.300000011920929", "0.30000001192092896"},
+      // A real's key is its own text; its value reaches a real marker as a real, and its
+      // expression names the real's double, which is what a real column equals in SQL.
+      {"real", "0.3", "0.3", "0.30000001192092896"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -505,6 +506,83 @@ TEST_F(SelectParamsPg, ANumericKeyPassesAsANumberUnderACommaSeparator) {
   }
   delete drop_down;
   delete single;
+}
+
+// The texts of the rows that meet condition, in order, joined by ","; the value given to
+// the marker :P when the condition has one.
+std::string ItemsWhere(TDACDatabase* db, const std::string& rows, const std::string& condition,
+                       const Variant& value = Variant()) {
+  TDACTransaction transaction;
+  transaction.SetDefaultDatabase(db);
+  TDACQuery query;
+  query.Setup(db, &transaction,
+              "select string_agg(t, ',' order by t) from " + rows + " where " + condition);
+  if (condition.find(":P") != std::string::npos) query.Params().ParamByName("P").SetValue(value);
+  query.Open();
+  const std::string items = query.Fields()[0]->AsString();
+  query.Close();
+  transaction.Commit();
+  return items;
+}
+
+// Under ',' as decimal separator, as an earlier script's DECIMALSEPARATOR leaves it, the keys
+// of float, real and exact decimal lists keep '.': a default, written, given by a query or as
+// a number, names its row, and the key chosen finds that row at a marker and in the
+// expression.
+TEST_F(SelectParamsPg, KeysKeepTheirPointUnderACommaSeparator) {
+  const TFormatSettingsGuard settings;
+  FormatSettings().DecimalSeparator = ',';
+  struct Case {
+    const char* name;
+    const char* type;
+    Variant given;  // names item B
+    const char* key;
+  };
+  const Case cases[] = {
+      {"double", "double precision", Variant("0.3"), "0.3"},
+      {"double by query", "double precision",
+       Variant("<SQL>select cast(0.3 as double precision)<\\SQL>"), "0.3"},
+      {"double as a number", "double precision", Variant(0.3), "0.3"},
+      {"real", "real", Variant("0.3"), "0.3"},
+      {"real by query", "real", Variant("<SQL>select cast(0.3 as real)<\\SQL>"), "0.3"},
+      {"numeric by query", "numeric(10,2)",
+       Variant("<SQL>select cast(0.3 as numeric(10,2))<\\SQL>"), "0.3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string rows = std::string("(select cast(k as ") + c.type +
+                             ") as k, t from (values ('1.5', 'A'), ('0.3', 'B'), ('1', 'C'), "
+                             "('5', 'D'), ('3', 'E')) v(k, t)) r";
+    auto* single = new TDACParamSingle(&host);
+    auto* drop_down = new TDACParamDropDownTree(&host);
+    auto* multi = new TDACParamMulti(&host);
+    for (TBaseParam* editor : std::initializer_list<TBaseParam*>{single, drop_down, multi}) {
+      editor->SetDatabase(Database());
+      editor->SetFieldName("K");
+    }
+    single->SetValues(Variant("select k, t from " + rows));
+    drop_down->SetValues(Variant("select k, null, t from " + rows));
+    for (TBaseParam* editor : std::initializer_list<TBaseParam*>{single, drop_down}) {
+      editor->SetDefaultValue(c.given);
+      EXPECT_EQ(editor->GetTextValues(), c.key);
+      EXPECT_EQ(ItemsWhere(Database(), rows, "k = :P", editor->GetValue()), "B");
+      EXPECT_EQ(ItemsWhere(Database(), rows, editor->GetExpression()), "B");
+    }
+    EXPECT_EQ(single->ComboBox()->Text().toStdString(), "B");
+    // The multi-select takes its defaults as written.
+    if (c.given.IsString() && !VarToStr(c.given).starts_with("<SQL>")) {
+      multi->SetValues(Variant("select k, t from " + rows));
+      multi->SetDefaultValue(Variant("1.5," + VarToStr(c.given)));
+      EXPECT_EQ(Text(multi->GetValue()), std::string("1.5,") + c.key);
+      // An IN list of numbers compares reals as doubles, which no real 0.3 equals.
+      if (std::string_view(c.type) != "real") {
+        EXPECT_EQ(ItemsWhere(Database(), rows, multi->GetExpression()), "A,B");
+      }
+    }
+    delete multi;
+    delete drop_down;
+    delete single;
+  }
 }
 
 }  // namespace

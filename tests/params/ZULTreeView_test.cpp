@@ -9,6 +9,7 @@
 #include "dac/DACComponents.h"
 #include "dac/ZULMemTable.h"
 #include "rtl/Exception.h"
+#include "rtl/FormatSettings.h"
 #include "tests/dac/DACSupport.h"
 
 namespace imp {
@@ -287,6 +288,30 @@ TEST(ZULTreeViewPg, LoadsFromAStatementFromItsCurrentRow) {
   tree.LoadFromDACSQL(&statement, "id", "parent_id", "text", "");
   EXPECT_EQ(Shape(tree.RootNode()), "Root[Another,Child]");
   EXPECT_EQ(TZULTreeView::GetNode(tree.topLevelItem(0))->DBInfo()->RECORD_NO, 0u);
+}
+
+// Float ids, as a statement gives them, are told apart by every digit and named with '.'
+// under ',' as decimal separator: a key marks its own node, and nodes apart stay apart.
+TEST(ZULTreeViewPg, FloatIdsKeepEveryDigitAndTheirPoint) {
+  IMP_REQUIRE_PG(pg);
+  const TFormatSettingsGuard settings;
+  FormatSettings().DecimalSeparator = ',';
+  pgtest::TPgDatabase db(pg);
+  db->Open();
+  TDACSQL statement;
+  statement.SetDatabase(&*db);
+  statement.SetSQL(
+      "select * from (values (cast(0.3 as double precision), cast(null as integer), 'A'), "
+      "(0.30000000000000004, null, 'B')) as t(id, parent_id, text)");
+  statement.ExecQuery();
+  TZULTreeView tree;
+  tree.SetCheckSupport(true);
+  tree.LoadFromDACSQL(&statement, "id", "parent_id", "text", "");
+  tree.Mark(Variant("0.30000000000000004"), Qt::Checked);
+  EXPECT_EQ(Checked(tree), "B ");
+  Click(tree, "A", Qt::Checked);
+  tree.Mark(Variant("0.30000000000000004"), Qt::Unchecked);
+  EXPECT_EQ(Checked(tree), "A ");
 }
 
 }  // namespace
