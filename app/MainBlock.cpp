@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <clocale>
 #include <csignal>
 #include <exception>
 #include <string>
@@ -15,6 +14,7 @@
 #include "common/ui/TextTranslator.h"
 #include "export/ParamPrompt.h"
 #include "params/ParamPromptDialog.h"
+#include "rtl/ProcessLocale.h"
 #include "script/Script.h"
 #include "script/UAppUtils.h"
 
@@ -53,9 +53,9 @@ int RunMainBlock(int argc, char** argv, const TProgramProfile& profile) {
   // -reverse...): only the program's name.
   int qt_argc = argc > 0 ? 1 : 0;
   QApplication application(qt_argc, argv);
+  // QApplication takes the whole C locale from the desktop; the drivers need UTF-8 and C numbers.
+  SetProgramCLocale();
   InstallTextTranslator(application);
-  // QApplication takes the locale from the environment; the ODBC drivers must see UTF-8.
-  std::setlocale(LC_CTYPE, "C.UTF-8");
   // The title CVMessage shows; no display name, which Qt would append to every caption.
   QApplication::setApplicationName(Q(profile.Title));
   SettingsLocation().IniInExeFolder = true;

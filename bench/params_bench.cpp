@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QTreeWidgetItem>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -22,6 +21,7 @@
 #include "params/MultiParam.h"
 #include "params/SelectParams.h"
 #include "params/TreeParam.h"
+#include "rtl/ProcessLocale.h"
 
 namespace {
 
@@ -78,7 +78,6 @@ std::set<std::string> CodeSet(const std::string& list) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_CTYPE, "C.UTF-8");
   if (Env("IMP_PG_HOST").empty()) {
     std::fprintf(stderr, "IMP_PG_* not set: run through scripts/with-pg\n");
     return 2;
@@ -89,6 +88,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
+  // As the main block: the drivers need UTF-8 and C numbers, not the desktop's locale.
+  imp::SetProgramCLocale();
   try {
     imp::TDACDatabase db;
     db.LoginPrompt = false;

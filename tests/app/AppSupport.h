@@ -1,11 +1,17 @@
 #pragma once
 // What the window tests share: a temporary settings file and deployment defaults, recorded
-// messages instead of dialogs, and a QIRA fixture database on the private cluster.
+// messages instead of dialogs, a QIRA fixture database on the private cluster and the check
+// of the files its export writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/DeploymentDefaults.h"
 #include "common/RecordingMessageUi.h"
@@ -100,5 +106,36 @@ class TQiraDatabase {
   bool created_ = false;
   bool loaded_ = false;
 };
+
+inline std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Compares every expected file of the QIRA fixture; those named in UNORDERED as sets of lines.
+inline void ExpectExportedFiles(const std::filesystem::path& output) {
+  const std::filesystem::path expected = kRoot / "tests/fixtures/qira/expected";
+  const std::vector<std::string> unordered =
+      SortedLines(testing::ReadText((expected / "UNORDERED").string()));
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(expected)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "UNORDERED") continue;
+    ++files;
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(std::filesystem::exists(output / name));
+    const std::string want = testing::ReadText(entry.path().string());
+    const std::string got = testing::ReadText((output / name).string());
+    if (std::binary_search(unordered.begin(), unordered.end(), name)) {
+      EXPECT_EQ(SortedLines(got), SortedLines(want));
+    } else {
+      EXPECT_EQ(got, want);
+    }
+  }
+  EXPECT_EQ(files, 7);
+}
 
 }  // namespace imp::apptest

@@ -21,11 +21,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-#include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "common/Dictionary.h"
 #include "common/Settings.h"
@@ -65,34 +62,7 @@ void Click(const QWidget& window, const char* name) {
 
 std::string ReadFile(const std::filesystem::path& path) { return testing::ReadText(path.string()); }
 
-std::vector<std::string> SortedLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
-// Compares every expected file; those named in UNORDERED as sets of lines.
-void ExpectExportedFiles(const std::filesystem::path& output) {
-  const std::filesystem::path expected = apptest::kRoot / "tests/fixtures/qira/expected";
-  const std::vector<std::string> unordered = SortedLines(ReadFile(expected / "UNORDERED"));
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(expected)) {
-    const std::string name = entry.path().filename().string();
-    if (name == "UNORDERED") continue;
-    ++files;
-    SCOPED_TRACE(name);
-    ASSERT_TRUE(std::filesystem::exists(output / name));
-    const std::string want = ReadFile(entry.path()), got = ReadFile(output / name);
-    if (std::binary_search(unordered.begin(), unordered.end(), name)) {
-      EXPECT_EQ(SortedLines(got), SortedLines(want));
-    } else {
-      EXPECT_EQ(got, want);
-    }
-  }
-  EXPECT_EQ(files, 7);
-}
+using apptest::ExpectExportedFiles;
 
 TEST(MainFrm, ShowsTheFormWithCaptionAndForcedKindWithoutConnecting) {
   const apptest::TAppSettings settings(

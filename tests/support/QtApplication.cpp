@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <memory>
 
+#include "rtl/ProcessLocale.h"
+
 namespace {
 
 class TQtEnvironment : public ::testing::Environment {
@@ -12,6 +14,8 @@ class TQtEnvironment : public ::testing::Environment {
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     app_ = std::make_unique<QApplication>(argc_, argv_);
+    // As the main block: the application took the C locale from the environment.
+    imp::SetProgramCLocale();
     QApplication::setApplicationDisplayName("IMP_TEST");
   }
   void TearDown() override { app_.reset(); }

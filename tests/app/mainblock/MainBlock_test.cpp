@@ -1,11 +1,7 @@
 #include "app/MainBlock.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,7 +11,6 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,34 +21,14 @@
 #include "importers/qira/QiraProfile.h"
 #include "rtl/StringList.h"
 #include "tests/app/AppSupport.h"
-
-extern char** environ;
+#include "tests/app/MainBlockChild.h"
 
 namespace imp {
 namespace {
 
-// What a test runs as soon as the main block's application exists.
-std::function<void()>& AtStart() {
-  static std::function<void()> action;
-  return action;
-}
-
-void CallAtStart() {
-  if (AtStart()) AtStart()();
-}
-
-[[maybe_unused]] const bool kRegistered = [] {
-  qAddPreRoutine(CallAtStart);
-  return true;
-}();
-
-class TAtStart {
- public:
-  explicit TAtStart(std::function<void()> action) { AtStart() = std::move(action); }
-  ~TAtStart() { AtStart() = nullptr; }
-  TAtStart(const TAtStart&) = delete;
-  TAtStart& operator=(const TAtStart&) = delete;
-};
+using apptest::ExpectCleanExit;
+using apptest::RunCurrentTestInChild;
+using apptest::TAtStart;
 
 TEST(MainBlock, QtActsOnNoCommandLineArgument) {
   const apptest::TAppSettings settings("");
@@ -89,42 +64,6 @@ TEST(MainBlock, ExceptionWhileCreatingTheWindowGoesToTheLogAndEndsTheProgram) {
       << log;
 }
 
-// Runs the current test again in a child: the program at exe, with marker=value added to the
-// environment. The child's wait status.
-int RunCurrentTestInChild(const std::string& exe, const char* marker, const std::string& value) {
-  const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
-  std::string program = exe;
-  std::string filter = std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name();
-  std::vector<char*> args = {program.data(), filter.data(), nullptr};
-  std::string variable = std::string(marker) + "=" + value;
-  std::vector<char*> env = {variable.data()};
-  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
-  env.push_back(nullptr);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, args.data(), env.data()) != 0) {
-    ADD_FAILURE() << "the child did not start";
-    return status;
-  }
-  // A child stuck on a dialog ends the test instead of hanging it.
-  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
-    if (waited == 1200) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the child did not end within two minutes";
-      break;
-    }
-    usleep(100 * 1000);
-  }
-  return status;
-}
-
-void ExpectCleanExit(int status) {
-  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
 // Set for the copy of this program that runs under the file-size limit: the folder to work in.
 constexpr const char* kLimitedChild = "IMP_FILE_LIMIT_CHILD";
 
@@ -158,7 +97,8 @@ TEST(MainBlock, WritePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
   std::filesystem::create_directory(dir.Path() / "out");
   testing::WriteText((dir.Path() / "out" / "crvnmfam.000").string(), "old\r\n");
 
-  ExpectCleanExit(RunCurrentTestInChild("/proc/self/exe", kLimitedChild, dir.Path().string()));
+  ExpectCleanExit(RunCurrentTestInChild("/proc/self/exe",
+                                        {std::string(kLimitedChild) + "=" + dir.Path().string()}));
   const std::string message = testing::ReadText((dir.Path() / "message.txt").string());
   EXPECT_NE(message.find("File too large"), std::string::npos) << message;
   EXPECT_EQ(testing::ReadText((dir.Path() / "out" / "crvnmfam.000").string()), "old\r\n");
@@ -204,7 +144,8 @@ TEST(MainBlock, ProgramReplacedWhileItRunsKeepsItsSettingsAndDefaultsFiles) {
   testing::WriteText((dir / "IMP_QIRA.ini").string(), "[DATABASE]\nTYPE=3\n");
   testing::WriteText((dir / "IMP_QIRA.defaults").string(), apptest::kDefaults);
 
-  ExpectCleanExit(RunCurrentTestInChild((dir / "IMP_QIRA").string(), kReplacedChild, dir));
+  ExpectCleanExit(RunCurrentTestInChild((dir / "IMP_QIRA").string(),
+                                        {std::string(kReplacedChild) + "=" + dir.string()}));
   EXPECT_EQ(testing::ReadText((dir / "paths.txt").string()),
             (dir / "IMP_QIRA.ini").string() + "\n" + (dir / "IMP_QIRA.defaults").string());
   const TIniFile ini(dir / "IMP_QIRA.ini");
