@@ -13,6 +13,7 @@
 #include "dac/DACComponentsQuery.h"
 #include "dac/DACDatabase.h"
 #include "dac/DACTransaction.h"
+#include "dac/DBType.h"
 #include "export/BaseExporter.h"
 #include "export/DBExporter.h"
 #include "export/Shell.h"
@@ -39,12 +40,26 @@ void HandOn(TODBCParam& target, const TODBCParam& source) {
     target.AssignValue(source);
 }
 
+// The text type of the group query's casts for a value of that many bytes. Past the longest
+// varchar a server takes, its own type for long texts: SQL Server refuses varchar(n) above
+// 8000 bytes, PostgreSQL above 10485760 characters.
+std::string TextType(std::size_t length, TDBType kind) {
+  if (kind == DBMsSqlServer && length > 8000) return "varchar(max)";
+  if (kind == DBPostgreSQL && length > 10485760) return "text";
+  return "varchar(" + std::to_string(length) + ")";
+}
+
+// The kind of the script's database; none without one.
+TDBType KindOf(TDACDatabase* database) {
+  return database != nullptr ? database->DBType() : DBUnspecified;
+}
+
 // A run parameter as text in the group query: 250 characters, or as many as its value holds,
 // so that the cast never cuts a longer value (a database may cut it without a word).
-std::string TextCast(const TODBCParam& param) {
+std::string TextCast(const TODBCParam& param, TDBType kind) {
   const std::size_t length =
       std::max<std::size_t>(250, param.IsNull() ? 0 : param.AsString().size());
-  return "cast(:" + param.Name() + " as varchar(" + std::to_string(length) + "))";
+  return "cast(:" + param.Name() + " as " + TextType(length, kind) + ")";
 }
 
 }  // namespace
@@ -117,19 +132,21 @@ void TExportScript::ReadConfiguration() {
 }
 
 std::string TExportScript::DefaultGroupSQL() const {
+  const TDBType kind = KindOf(FDatabase);
   std::string sql = "select cast(:DATAINI as date) DATAINI , cast(:DATAFIM as date) DATAFIM ";
   for (int i = 0; i < FParams.Count(); ++i) {
     const std::string& name = FParams[i].Name();
-    sql += ",  " + TextCast(FParams[i]) + " ";
+    sql += ",  " + TextCast(FParams[i], kind) + " ";
     sql += FProfile.QuoteGroupColumns ? "\"" + name + "\"" : name;
   }
   return sql + " from RDB$DATABASE";
 }
 
 std::string TExportScript::StoreGroupSQL() const {
+  const TDBType kind = KindOf(FDatabase);
   std::string sql = " select cast(:DATAINI as date) DATAINI , cast(:DATAFIM as date) DATAFIM, ";
   for (int i = 0; i < FParams.Count(); ++i) {
-    sql += " " + TextCast(FParams[i]) + " " + FParams[i].Name() + ", ";
+    sql += " " + TextCast(FParams[i], kind) + " " + FParams[i].Name() + ", ";
   }
   sql += GetTableSelectFields("STORE");
   sql += " FROM STORE ";

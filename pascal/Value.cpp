@@ -5,6 +5,24 @@
 
 namespace imp::pascal {
 
+namespace {
+
+// The Variant kind of an integer type, which a conversion into it names in its errors.
+TVarType VarTypeOf(TIntKind kind) {
+  switch (kind) {
+    case TIntKind::I8: return varShortInt;
+    case TIntKind::U8: return varByte;
+    case TIntKind::I16: return varSmallint;
+    case TIntKind::U16: return varWord;
+    case TIntKind::I32: return varInteger;
+    case TIntKind::U32: return varLongWord;
+    case TIntKind::I64: return varInt64;
+  }
+  return varInt64;
+}
+
+}  // namespace
+
 Value DefaultValue(const TType* type) {
   switch (type->Kind) {
     case TTypeKind::Integer:
@@ -80,7 +98,9 @@ imp::Variant ToVariant(const Value& v, const TType* type) {
 
 Value FromVariant(const imp::Variant& v, const TType* type) {
   switch (type->Kind) {
-    case TTypeKind::Integer: return Value::Int(WrapInt(v.AsInt64(), type->IntKind));
+    // A value beyond the type's range is an error, never wrapped: the variable would hold
+    // another number without a word (a bigint or NUMERIC column read into an Integer).
+    case TTypeKind::Integer: return Value::Int(v.AsOrdinal(VarTypeOf(type->IntKind)));
     case TTypeKind::Enum: {
       const std::int64_t i = v.AsInt64();
       if (i < 0 || i > type->High()) throw EScriptError(seOutOfRange, "Range check error");

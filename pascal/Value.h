@@ -101,7 +101,8 @@ Value DefaultValue(const TType* type);
 Value StoredCopy(const Value& v);
 void StoreInto(Value& dst, Value v);
 
-// Values to and from Variants by static type; records and arrays do not convert.
+// Values to and from Variants by static type; records and arrays do not convert. A Variant
+// outside the range of an integer type raises EVariantError naming that type.
 imp::Variant ToVariant(const Value& v, const TType* type);
 Value FromVariant(const imp::Variant& v, const TType* type);
 // The implicit conversion between two assignment-compatible types.

@@ -78,6 +78,25 @@ double DecimalToDouble(const Variant& v) {
   return d;
 }
 
+template <typename T>
+bool Fits(std::int64_t v) {
+  return v >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+         v <= static_cast<std::int64_t>(std::numeric_limits<T>::max());
+}
+
+// Whether a whole number lies in the range of an integer kind.
+bool FitsOrdinal(std::int64_t v, TVarType kind) {
+  switch (kind) {
+    case varShortInt: return Fits<std::int8_t>(v);
+    case varByte: return Fits<std::uint8_t>(v);
+    case varSmallint: return Fits<std::int16_t>(v);
+    case varWord: return Fits<std::uint16_t>(v);
+    case varInteger: return Fits<std::int32_t>(v);
+    case varLongWord: return Fits<std::uint32_t>(v);
+    default: return true;
+  }
+}
+
 bool TextToBoolean(const std::string& s, bool& out) {
   std::string lower;
   for (const char c : s) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
@@ -257,16 +276,17 @@ std::int64_t Variant::AsInt64() const {
   }
 }
 
-int Variant::AsInteger() const {
+int Variant::AsInteger() const { return static_cast<int>(AsOrdinal(varInteger)); }
+
+std::int64_t Variant::AsOrdinal(TVarType kind) const {
   std::int64_t v = 0;
   try {
     v = AsInt64();
   } catch (const EVariantError&) {
-    CastError(type_, varInteger);  // name the type that was asked for
+    CastError(type_, kind);  // name the type that was asked for
   }
-  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-    CastError(type_, varInteger);
-  return static_cast<int>(v);
+  if (!FitsOrdinal(v, kind)) CastError(type_, kind);
+  return v;
 }
 
 double Variant::AsDouble() const {

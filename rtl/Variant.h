@@ -98,6 +98,11 @@ class Variant {
   std::string AsString() const;
   std::int64_t AsInt64() const;
   int AsInteger() const;
+  // The value as a whole number of an integer kind (varShortInt, varByte, varSmallint,
+  // varWord, varInteger, varLongWord or varInt64), read as AsInt64 reads it. A value outside
+  // the kind's range raises EVariantError naming that kind, as a failed conversion does: it
+  // is never wrapped to the kind's width.
+  std::int64_t AsOrdinal(TVarType kind) const;
   double AsDouble() const;
   bool AsBoolean() const;
   TDateTime AsDateTime() const;

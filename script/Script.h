@@ -108,7 +108,8 @@ class TScript {
   static std::string StrReplace(std::string_view s, std::string_view oldPattern,
                                 std::string_view newPattern, bool replaceAll, bool ignoreCase);
   void ShowMessage_(std::string_view text);
-  int RowsAffected() const;
+  // The whole count: the script's Integer result raises when the count is beyond it.
+  std::int64_t RowsAffected() const;
   std::int64_t GenID(std::string_view name, int increment);
   // Frees every data set that DS_Execute made.
   void ClearList();

@@ -161,9 +161,7 @@ void TScript::ShowMessage_(std::string_view text) {
   ShowCVMessage(TMsgType::mtInfo, TranslateText("Script Message"), text, text);
 }
 
-int TScript::RowsAffected() const {
-  return Query == nullptr ? 0 : static_cast<int>(Query->RowsAffected());
-}
+std::int64_t TScript::RowsAffected() const { return Query == nullptr ? 0 : Query->RowsAffected(); }
 
 void TScript::RegisterFunctions(TPascalScript& engine) {
   using TCall = TScriptCall;

@@ -306,7 +306,8 @@ TEST_F(ExportScriptRun, RebuildsTheDatasetsForEveryGroupRowWithItsValues) {
 }
 
 // A run parameter longer than 250 characters (a multi-select set to All) passes the default
-// and the store group query whole.
+// group query whole, cast to as many characters as it holds; one beyond the longest varchar
+// PostgreSQL takes (10485760 characters), cast to text.
 TEST_F(ExportScriptRun, ALongParameterPassesTheGroupQueryWhole) {
   IMP_REQUIRE_PG(pg);
   pg_ = pg;
@@ -315,12 +316,28 @@ TEST_F(ExportScriptRun, ALongParameterPassesTheGroupQueryWhole) {
   for (int code = 10001; code <= 10060; ++code)
     codes += (codes.empty() ? "" : ",") + std::to_string(code);
   ASSERT_EQ(codes.size(), 359u);
-  auto script = Script("<FILENAME>rows.txt</FILENAME>", "cast(length(:M) as varchar(20))",
-                       "cast(right(:M, 5) as varchar(20))");
-  script->AddParam(ftString, "M", Variant(codes));
-  script->Execute();
-  EXPECT_EQ(Builds(), (Strings{"359/10060"}));
-  EXPECT_NE(script->GroupSQLText().find("cast(:M as varchar(359))"), std::string::npos);
+  std::string beyond;
+  while (beyond.size() < 10485761) beyond += ",10060";
+  beyond.erase(0, beyond.size() - 10485761);
+  const struct {
+    const char* name;
+    std::string value;
+    const char* cast;
+    const char* build;
+  } cases[] = {
+      {"a few codes", codes, "cast(:M as varchar(359))", "359/10060"},
+      {"beyond the longest varchar", beyond, "cast(:M as text)", "10485761/10060"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunSQL(**db_, "delete from " + kRows);
+    auto script = Script("<FILENAME>rows.txt</FILENAME>", "cast(length(:M) as varchar(20))",
+                         "cast(right(:M, 5) as varchar(20))");
+    script->AddParam(ftString, "M", Variant(c.value));
+    script->Execute();
+    EXPECT_EQ(Builds(), (Strings{c.build}));
+    EXPECT_NE(script->GroupSQLText().find(c.cast), std::string::npos);
+  }
 }
 
 // The group row's exact numbers reach the report query's markers whole.

@@ -4,6 +4,7 @@
 // with the golden statements, and the six files of each list with the golden files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -174,6 +175,42 @@ TEST_F(LumboExport, StopsWhenTheSourceOutgrowsTheImportFormat) {
     if (c.atLimit == nullptr) continue;
     driver_.Answers.front() = CountAnswer(c.answer.contains.c_str(), c.atLimit);
     facade->Execute(TStringList(), ListTexts(c.list));
+  }
+}
+
+// A multi-select of a few thousand stores: the default group query casts a run parameter of
+// up to 8000 bytes to varchar(n) and a longer one to varchar(max), which SQL Server takes
+// where it refuses varchar(n) beyond 8000; the run writes its files.
+TEST_F(LumboExport, ARunParameterBeyondEightThousandBytesIsCastToVarcharMax) {
+  const struct {
+    const char* name;
+    std::size_t bytes;
+    const char* cast;
+  } cases[] = {
+      {"8000 bytes", 8000, "cast(? as varchar(8000)) SELECTED_STORES,  "},
+      {"8001 bytes", 8001, "cast(? as varchar(max)) SELECTED_STORES,  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Four-digit store codes, the last one longer to reach the length.
+    TStringList stores;
+    std::size_t length = 0;
+    for (int code = 1000; length + 5 + 6 <= c.bytes; ++code, length += 5)
+      stores.Add(std::to_string(code));
+    stores.Add(std::string(c.bytes - length, '9'));
+    ASSERT_EQ(stores.CommaText().size(), c.bytes);
+    driver_.Answers = lumbotest::LumboAnswers(true, false);
+    auto facade = MakeInterface();
+    driver_.Sent.clear();
+    facade->Execute(stores, ListTexts(0));
+
+    ExpectFiles("lumbora");
+    const auto group = std::find_if(driver_.Sent.begin(), driver_.Sent.end(), [](const auto& s) {
+      return s.find("as datetime) DATAINI") != std::string::npos;
+    });
+    ASSERT_NE(group, driver_.Sent.end());
+    EXPECT_NE(group->find(std::string(c.cast) + "cast(? as varchar(250)) DATA,"), std::string::npos)
+        << *group;
   }
 }
 

@@ -119,9 +119,28 @@ SQLRETURN BindParameter(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMA
                         SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) {
   return SQL_SUCCESS;
 }
+// The first varchar(n) of a text with n beyond the 8000 bytes SQL Server takes, or 0.
+long OversizedVarchar(const std::string& sql) {
+  const std::string type = "varchar(";
+  for (std::size_t at = sql.find(type); at != std::string::npos; at = sql.find(type, at + 1)) {
+    const long n = std::atol(sql.c_str() + at + type.size());
+    if (n > 8000) return n;
+  }
+  return 0;
+}
+
 SQLRETURN Run(TStatement& s) {
   g_driver->Sent.push_back(s.sql);
   s.result = {};
+  s.open = false;
+  // As the server refuses it (error 131).
+  if (const long n = OversizedVarchar(s.sql)) {
+    s.diags = {{"42000", 131,
+                "[FreeTDS][SQL Server]The size (" + std::to_string(n) +
+                    ") given to the type 'varchar' exceeds the maximum allowed for any data "
+                    "type (8000)."}};
+    return SQL_ERROR;
+  }
   for (const TAnswer& answer : g_driver->Answers) {
     if (s.sql.find(answer.contains) != std::string::npos) {
       s.result = answer.result;

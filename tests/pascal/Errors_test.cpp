@@ -3,6 +3,8 @@
 #include <pthread.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "tests/pascal/ScriptRunner.h"
 
@@ -173,7 +175,92 @@ TEST(RuntimeErrors, VariantConversionFailureIsATypeMismatch) {
   ASSERT_TRUE(r.Compiled);
   EXPECT_FALSE(r.Ran);
   EXPECT_EQ(r.Error.Code, 3);
-  EXPECT_EQ(r.Error.Text, "Could not convert variant of type (Null) into type (Int64)");
+  EXPECT_EQ(r.Error.Text, "Could not convert variant of type (Null) into type (Integer)");
+}
+
+// A Variant holding a number beyond an integer type (a bigint or NUMERIC column read as
+// GetParam(..).Value) raises, naming the conversion, instead of wrapping to the type's width:
+// assigned, passed as an argument, cast or taken as a for-loop bound. A number the type
+// holds arrives exactly; fractions round half to even first.
+TEST(RuntimeErrors, VariantsBeyondAnIntegerTypeRaiseInsteadOfWrapping) {
+  struct TCase {
+    const char* name;
+    const char* type;
+    const char* value;  // given to the Variant v
+    const char* from;   // the Variant's type in the error, or nullptr: the value fits
+    const char* output;
+  };
+  const TCase cases[] = {
+      {"a bigint beyond Integer", "Integer", "Int64(1234567890123456789)", "Int64", ""},
+      {"Integer's highest", "Integer", "Int64(2147483647)", nullptr, "2147483647"},
+      {"Integer's lowest", "Integer", "Int64(-2147483648)", nullptr, "-2147483648"},
+      {"below Integer", "Integer", "Int64(-2147483649)", "Int64", ""},
+      {"Cardinal's highest", "Cardinal", "Int64(4294967295)", nullptr, "4294967295"},
+      {"beyond Cardinal", "Cardinal", "Int64(4294967296)", "Int64", ""},
+      {"negative into Cardinal", "Cardinal", "Int64(-1)", "Int64", ""},
+      {"SmallInt's highest", "SmallInt", "Int64(32767)", nullptr, "32767"},
+      {"beyond SmallInt", "SmallInt", "Int64(32768)", "Int64", ""},
+      {"below SmallInt", "SmallInt", "Int64(-32769)", "Int64", ""},
+      {"ShortInt's lowest", "ShortInt", "Int64(-128)", nullptr, "-128"},
+      {"beyond ShortInt", "ShortInt", "Int64(128)", "Int64", ""},
+      {"Byte's highest", "Byte", "Int64(255)", nullptr, "255"},
+      {"beyond Byte", "Byte", "Int64(256)", "Int64", ""},
+      {"negative into Byte", "Byte", "Int64(-1)", "Int64", ""},
+      {"Word's highest", "Word", "Int64(65535)", nullptr, "65535"},
+      {"beyond Word", "Word", "Int64(65536)", "Int64", ""},
+      {"a NUMERIC beyond Integer", "Integer", "Exact('12345678901234567.89')", "FMTBcdVariantType",
+       ""},
+      {"a NUMERIC rounding to Integer's highest", "Integer", "Exact('2147483646.5')", nullptr,
+       "2147483646"},
+      {"a NUMERIC rounding beyond Integer", "Integer", "Exact('2147483647.5')", "FMTBcdVariantType",
+       ""},
+      {"a double rounding to Integer's highest", "Integer", "2147483647.4", nullptr, "2147483647"},
+      {"a double beyond Integer", "Integer", "3e9", "Double", ""},
+      {"a number text beyond Word", "Word", "'65536'", "UnicodeString", ""},
+  };
+  const struct {
+    const char* name;
+    const char* source;  // %T the type, %V the value
+  } forms[] = {
+      {"assignment", "var v: Variant; x: %T; begin v := %V; x := v; Write(IntToStr(x)); end."},
+      {"argument",
+       "procedure P(x: %T); begin Write(IntToStr(x)); end; var v: Variant; begin v := %V; P(v); "
+       "end."},
+      {"cast", "var v: Variant; begin v := %V; Write(IntToStr(%T(v))); end."},
+      {"for-loop bound",
+       "var v: Variant; x: %T; begin v := %V; for x := v to v do Write(IntToStr(x)); end."},
+  };
+  const auto fill = [](std::string text, const TCase& c) {
+    for (const auto& [mark, with] : {std::pair{"%T", c.type}, std::pair{"%V", c.value}}) {
+      for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+        text.replace(at, 2, with);
+    }
+    return text;
+  };
+  // The Variant type names of the integer types, as conversions name them.
+  const auto named = [](std::string_view type) -> std::string {
+    return type == "Cardinal" ? "LongWord" : std::string(type);
+  };
+  for (const TCase& c : cases) {
+    for (const auto& form : forms) {
+      SCOPED_TRACE(std::string(c.name) + ", " + form.name);
+      testing::TScriptRunner runner;
+      runner.Engine.AddRoutine("function Exact(S : String) : Variant;", [](TScriptCall& call) {
+        call.SetResult(Variant::FromDecimalText(call.Arg(0).AsString()));
+      });
+      const testing::TRunResult r = runner.Run(fill(form.source, c));
+      ASSERT_TRUE(r.Compiled) << r.MessageText();
+      EXPECT_EQ(r.Output, c.output);
+      if (c.from == nullptr) {
+        EXPECT_TRUE(r.Ran) << r.Error.Text;
+        continue;
+      }
+      EXPECT_FALSE(r.Ran);
+      EXPECT_EQ(r.Error.Code, 3);
+      EXPECT_EQ(r.Error.Text, "Could not convert variant of type (" + std::string(c.from) +
+                                  ") into type (" + named(c.type) + ")");
+    }
+  }
 }
 
 TEST(RuntimeErrors, StepLimitStopsAnEndlessLoopEvenInsideTryExcept) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "dac/DACComponentsQuery.h"
 #include "dac/DACDatabase.h"
+#include "dac/DACTransaction.h"
 #include "dac/ODBCApi.h"
 #include "rtl/data/Field.h"
 #include "script/Script.h"
@@ -119,6 +121,39 @@ TEST_F(ResultSetFake, AProcedureThatFailsAfterARowCountRaisesTheDriversError) {
   }
   EXPECT_FALSE(query.Active());
   EXPECT_EQ(Calls(), 1);
+}
+
+// RowsAffected is an Integer: a count beyond it stops the script, naming the conversion,
+// instead of reading as another number; a count it holds reads whole.
+TEST_F(ResultSetFake, RowsAffectedBeyondIntegerRaisesInsteadOfWrapping) {
+  const struct {
+    const char* name;
+    SQLLEN rows;
+    int code;
+    const char* result;
+  } cases[] = {
+      {"Integer's highest", 2147483647, 0, "2147483647"},
+      {"three billion", 3000000000, 3,
+       "Error in P Line 1\n\rCould not convert variant of type (Int64) into type (Integer)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result updated;
+    updated.rowCount = c.rows;
+    fake::State().results = {updated};
+    TDACTransaction transaction;
+    transaction.SetDefaultDatabase(&db_);
+    TDACQuery query;
+    query.Setup(&db_, &transaction, "update stock set counted = 1");
+    query.ExecSQL();
+    script::TScript host;
+    host.Database = &db_;
+    host.Query = &query;
+    const script::TScriptResult r =
+        host.ExecuteScript("program P; begin write(IntToStr(RowsAffected)) end.", nullptr);
+    EXPECT_EQ(r.ResultCode, c.code);
+    EXPECT_EQ(r.ResultString, c.result);
+  }
 }
 
 }  // namespace

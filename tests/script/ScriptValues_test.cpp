@@ -254,5 +254,55 @@ TEST_F(ScriptValues, FloatsReachTextMarkersAsTheirShortestText) {
   EXPECT_EQ(r.ResultString, "1234.56 0.7999999999999999 19.99 0.1");
 }
 
+// A bigint or NUMERIC run parameter beyond an integer variable, assigned or passed to it,
+// stops the script with an error naming the conversion instead of wrapping to 32 bits; a
+// variable that holds the number gets it exactly.
+TEST_F(ScriptValues, WholeNumbersBeyondAnIntegerVariableRaiseInsteadOfWrapping) {
+  IMP_REQUIRE_PG(pg);
+  Connect(pg);
+  TDACQuery values;
+  values.Setup(&**db_, &transaction_,
+               "select cast(1234567890123456789 as bigint) as bi, cast(2147483647 as bigint) as "
+               "fits, cast(12345678901234567.89 as numeric(20,2)) as num");
+  values.Open();
+  TDACParams params;
+  for (const char* name : {"BI", "FITS", "NUM"}) {
+    const TField& field = *values.FieldByName(name);
+    params.CreateParam(field.DataType(), name, ptInput).AssignField(field);
+  }
+  const std::string bigint = "Could not convert variant of type (Int64) into type (Integer)";
+  const struct {
+    const char* name;
+    const char* code;
+    std::string result;  // the output, or the error's text
+  } cases[] = {
+      {"a bigint into Integer",
+       "var i: Integer; begin i := GetParam('BI').Value; write(IntToStr(i))", bigint},
+      {"a bigint as an Integer argument",
+       "procedure P(i: Integer); begin write(IntToStr(i)) end; begin P(GetParam('BI').Value)",
+       bigint},
+      {"a bigint into Int64", "var i: Int64; begin i := GetParam('BI').Value; write(IntToStr(i))",
+       "1234567890123456789"},
+      {"a bigint Integer holds",
+       "var i: Integer; begin i := GetParam('FITS').Value; write(IntToStr(i))", "2147483647"},
+      {"a NUMERIC into Integer",
+       "var i: Integer; begin i := GetParam('NUM').Value; write(IntToStr(i))",
+       "Could not convert variant of type (FMTBcdVariantType) into type (Integer)"},
+      {"a NUMERIC into Int64", "var i: Int64; begin i := GetParam('NUM').Value; write(IntToStr(i))",
+       "12345678901234568"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TScriptResult r =
+        host_.ExecuteScript(std::string("program P; ") + c.code + " end.", &params);
+    if (r.ResultCode == 0) {
+      EXPECT_EQ(r.ResultString, c.result);
+    } else {
+      EXPECT_EQ(r.ResultCode, 3);
+      EXPECT_EQ(r.ResultString, "Error in P Line 1\n\r" + c.result);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace imp::script
