@@ -211,17 +211,19 @@ void TODBCSQLVAR::SetAsDateTime(TDateTime value, std::uint32_t subMsNanos) {
     case SQL_CHAR:
     case SQL_WCHAR:
       // A date text would drop the time of day: a moment goes whole.
-      if (HasTimeOfDay(value, subMsNanos)) return SetAsString(MomentText(value, subMsNanos));
-      return SetAsString(GetDriver() == drvtMsSqlServer
-                             ? FormatDateTime("yyyy-mm-dd", value)
-                             : FormatDateTime(FormatSettings().ShortDateFormat, value));
+      if (HasTimeOfDay(value, subMsNanos))
+        return SetAsMomentText(MomentText(value, subMsNanos), value, subMsNanos);
+      return SetAsMomentText(GetDriver() == drvtMsSqlServer
+                                 ? FormatDateTime("yyyy-mm-dd", value)
+                                 : FormatDateTime(FormatSettings().ShortDateFormat, value),
+                             value, subMsNanos);
     // The drivers write the TIMESTAMP structure into text without its fraction of a second.
     case SQL_VARCHAR:
     case SQL_WVARCHAR:
     case SQL_LONGVARCHAR:
     case SQL_WLONGVARCHAR:
       if (HasFractionOfSecond(Variant::FromDate(value, subMsNanos)))
-        return SetAsString(MomentText(value, subMsNanos));
+        return SetAsMomentText(MomentText(value, subMsNanos), value, subMsNanos);
       break;
     case SQL_TYPE_DATE: return SetAsDate(value);
     case SQL_TYPE_TIME: return SetAsTime(value, subMsNanos);
@@ -237,9 +239,10 @@ void TODBCSQLVAR::SetAsDate(TDateTime value) {
   switch (SQLType) {
     case SQL_CHAR:
     case SQL_WCHAR:
-      return SetAsString(GetDriver() == drvtMsSqlServer
-                             ? FormatDateTime("yyyy-mm-dd hh:nn:ss", value)
-                             : DateTimeToStr(value));
+      return SetAsMomentText(GetDriver() == drvtMsSqlServer
+                                 ? FormatDateTime("yyyy-mm-dd hh:nn:ss", value)
+                                 : DateTimeToStr(value),
+                             value, 0);
     case SQL_TYPE_TIME: return SetAsTime(value);
     case SQL_TYPE_TIMESTAMP: return SetAsDateTime(value);
     default:
