@@ -421,6 +421,8 @@ TEST(ODBCParamValues, ATimestampOnATextMarkerKeepsItsFraction) {
     const Variant back = select.Params().ParamByName("ts").AsVariant();
     EXPECT_EQ(back.VarType(), varDate) << VarToStr(back);
     EXPECT_TRUE(back == c.value) << VarToStr(back);
+    // No number, as of a timestamp.
+    EXPECT_THROW(select.Params().ParamByName("ts").AsFloat(), EDatabaseError);
   }
   // A date given as a date to a fixed-char marker, too.
   TODBCStatement select;
