@@ -99,6 +99,7 @@ TODBCDrvType TODBCSQLVAR::GetDriver() const {
 void TODBCSQLVAR::SetFetched(std::vector<std::uint8_t> bytes, std::size_t terminatorBytes) {
   given_ = nullptr;
   numberText_ = TNumberText::None;
+  moment_.reset();
   dataLength_ = static_cast<std::int32_t>(bytes.size());
   StrLen_Or_Ind = dataLength_;
   data_ = std::move(bytes);
@@ -118,6 +119,7 @@ void TODBCSQLVAR::AssignValue(const TODBCSQLVAR& source) {
     CType = source.CType;
     StrLen_Or_Ind = source.StrLen_Or_Ind;
     numberText_ = source.numberText_;
+    moment_ = source.moment_;
     Modified = true;
   } else if (source.IsNumericText()) {
     SetAsDecimalText(source.AsString());
@@ -144,6 +146,23 @@ void TODBCSQLVAR::SetAsNumberText(const std::string& text, TNumberText kind) {
   SetAsString(text);
   if (!IsNull() && !IsNumericText() && (IsCharCType(CType) || CType == SQL_C_WCHAR))
     numberText_ = kind;
+}
+
+void TODBCSQLVAR::SetAsMomentText(const std::string& text, TDateTime value,
+                                  std::uint32_t subMsNanos) {
+  SetAsString(text);
+  if (!IsNull() && (IsCharCType(CType) || CType == SQL_C_WCHAR)) moment_ = {value, subMsNanos};
+}
+
+const TODBCSQLVAR::THeldMoment* TODBCSQLVAR::HeldMoment() const {
+  if (!moment_ || IsNull() || !(IsCharCType(CType) || CType == SQL_C_WCHAR)) return nullptr;
+  return &*moment_;
+}
+
+void TODBCSQLVAR::ForgetGivenWrite() {
+  given_ = nullptr;
+  numberText_ = TNumberText::None;
+  moment_.reset();
 }
 
 bool TODBCSQLVAR::AssignDecimalText(const std::string& text) {
@@ -175,6 +194,7 @@ void TODBCSQLVAR::Clear() {
   CType = DefaultCType(SQLType);
   StrLen_Or_Ind = kNullData;
   numberText_ = TNumberText::None;
+  moment_.reset();
 }
 
 std::uint8_t* TODBCSQLVAR::Store(std::size_t size, std::int16_t cType, std::int16_t defaultSQLType,
@@ -182,6 +202,7 @@ std::uint8_t* TODBCSQLVAR::Store(std::size_t size, std::int16_t cType, std::int1
   data_.assign(size, 0);
   dataLength_ = static_cast<std::int32_t>(size);
   numberText_ = TNumberText::None;
+  moment_.reset();
   CType = cType;
   if (SQLType == 0) SQLType = defaultSQLType;
   StrLen_Or_Ind = indicator;
@@ -304,6 +325,8 @@ std::int32_t TODBCSQLVAR::AsInteger() const {
   switch (CType) {
     case SQL_C_CHAR:
     case SQL_C_WCHAR: {
+      if (const THeldMoment* moment = HeldMoment())
+        return static_cast<std::int32_t>(Trunc(moment->value));
       if (IsNumericText()) {
         if (CType == SQL_C_WCHAR) Refuse();
         // The exact whole part; a text in another form (an exponent) goes through a double.
@@ -366,6 +389,8 @@ std::int64_t TODBCSQLVAR::AsLargeInt() const {
 
 double TODBCSQLVAR::AsFloat() const {
   if (IsNull()) return 0;
+  // A moment is no number, as a TIMESTAMP holder's is not.
+  if (HeldMoment() != nullptr) Refuse();
   switch (CType) {
     case SQL_C_CHAR: return TextToFloatOrZero(CharText());
     case SQL_C_WCHAR: return TextToFloatOrZero(utf8::FromUtf16(WideText()));
@@ -380,6 +405,7 @@ double TODBCSQLVAR::AsFloat() const {
 
 std::int64_t TODBCSQLVAR::AsCurrency() const {
   if (IsNull()) return 0;
+  if (HeldMoment() != nullptr) Refuse();
   switch (CType) {
     // Exact from the digits; a text that is no number reads as 0.
     case SQL_C_CHAR: {
@@ -415,6 +441,7 @@ TBcd TODBCSQLVAR::AsBcd() const {
 
 TDateTime TODBCSQLVAR::AsDateTime() const {
   if (IsNull()) return 0;
+  if (const THeldMoment* moment = HeldMoment()) return moment->value;
   switch (CType) {
     case SQL_C_CHAR:
     case SQL_C_WCHAR: {
@@ -441,6 +468,7 @@ TDateTime TODBCSQLVAR::AsDateTime() const {
 
 std::uint32_t TODBCSQLVAR::SubMsNanos() const {
   if (IsNull()) return 0;
+  if (const THeldMoment* moment = HeldMoment()) return moment->subMsNanos;
   switch (CType) {
     case SQL_C_TIMESTAMP:
     case SQL_C_TYPE_TIMESTAMP: return imp::SubMsNanos(Raw<SQL_TIMESTAMP_STRUCT>().fraction);
@@ -460,6 +488,8 @@ TGuid TODBCSQLVAR::AsGuid() const {
 
 std::string TODBCSQLVAR::AsString() const {
   if (IsNull()) return "";
+  // The default date-time text, as of a TIMESTAMP holder; the held text is what is bound.
+  if (const THeldMoment* moment = HeldMoment()) return DateTimeToStr(moment->value);
   switch (CType) {
     case SQL_C_CHAR:
     case kCTypeVarchar: return CharText();
@@ -524,6 +554,8 @@ Variant TODBCSQLVAR::AsVariant() const {
     // Numeric text as its own exact text, as the decimal fields hold it; a text in another
     // form (an exponent, NaN) as the number it reads as.
     case SQL_C_WCHAR: {
+      if (const THeldMoment* moment = HeldMoment())
+        return Variant::FromDate(moment->value, moment->subMsNanos);
       if (numberText_ == TNumberText::Whole) {
         std::int64_t whole = 0;
         if (TryStrToInt64(Trim(AsString()), whole))

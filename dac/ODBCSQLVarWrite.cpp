@@ -50,6 +50,13 @@ std::string MomentText(TDateTime value, std::uint32_t subMsNanos) {
   return FormatDateTime("yyyy-mm-dd hh:nn:ss", value, iso);
 }
 
+// A whole number is no date or time: given one, psqlODBC writes a zero date, which the server
+// refuses, or a zero time, which it takes.
+void RefuseWholeAsMoment(std::int16_t sqlType) {
+  if (sqlType == SQL_TYPE_DATE || sqlType == SQL_TYPE_TIME || sqlType == SQL_TYPE_TIMESTAMP)
+    throw EDatabaseError("Invalid data conversion");
+}
+
 bool HasTimeOfDay(TDateTime value, std::uint32_t subMsNanos) {
   const TTimeParts time = DecodeTime(value);
   return time.Hour != 0 || time.Minute != 0 || time.Second != 0 || time.MSec != 0 ||
@@ -96,6 +103,7 @@ void TODBCSQLVAR::SetAsBoolean(bool value) {
 void TODBCSQLVAR::SetAsSmallInt(std::int16_t value) {
   const TWriting writing(*this, &TODBCSQLVAR::SetAsSmallInt, value);
   Clear();
+  RefuseWholeAsMoment(SQLType);
   switch (SQLType) {
     case SQL_DOUBLE: return SetAsFloat(value);
     case SQL_NUMERIC:
@@ -110,6 +118,7 @@ void TODBCSQLVAR::SetAsSmallInt(std::int16_t value) {
 void TODBCSQLVAR::SetAsWord(std::uint16_t value) {
   const TWriting writing(*this, &TODBCSQLVAR::SetAsWord, value);
   Clear();
+  RefuseWholeAsMoment(SQLType);
   switch (SQLType) {
     case SQL_DOUBLE: return SetAsFloat(value);
     case SQL_NUMERIC:
@@ -126,6 +135,7 @@ void TODBCSQLVAR::SetAsWord(std::uint16_t value) {
 void TODBCSQLVAR::SetAsInteger(std::int32_t value) {
   const TWriting writing(*this, &TODBCSQLVAR::SetAsInteger, value);
   Clear();
+  RefuseWholeAsMoment(SQLType);
   switch (SQLType) {
     case SQL_DOUBLE: return SetAsFloat(value);
     case SQL_SMALLINT:
@@ -143,6 +153,7 @@ void TODBCSQLVAR::SetAsInteger(std::int32_t value) {
 void TODBCSQLVAR::SetAsLargeInt(std::int64_t value) {
   const TWriting writing(*this, &TODBCSQLVAR::SetAsLargeInt, value);
   Clear();
+  RefuseWholeAsMoment(SQLType);
   switch (SQLType) {
     case SQL_DOUBLE: return SetAsFloat(static_cast<double>(value));
     case SQL_INTEGER: return SetAsInteger(static_cast<std::int32_t>(Fitting(value, kIntegerRange)));
@@ -228,17 +239,19 @@ void TODBCSQLVAR::SetAsDateTime(TDateTime value, std::uint32_t subMsNanos) {
     case SQL_CHAR:
     case SQL_WCHAR:
       // A date text would drop the time of day: a moment goes whole.
-      if (HasTimeOfDay(value, subMsNanos)) return SetAsString(MomentText(value, subMsNanos));
-      return SetAsString(GetDriver() == drvtMsSqlServer
-                             ? FormatDateTime("yyyy-mm-dd", value)
-                             : FormatDateTime(FormatSettings().ShortDateFormat, value));
+      if (HasTimeOfDay(value, subMsNanos))
+        return SetAsMomentText(MomentText(value, subMsNanos), value, subMsNanos);
+      return SetAsMomentText(GetDriver() == drvtMsSqlServer
+                                 ? FormatDateTime("yyyy-mm-dd", value)
+                                 : FormatDateTime(FormatSettings().ShortDateFormat, value),
+                             value, subMsNanos);
     // The drivers write the TIMESTAMP structure into text without its fraction of a second.
     case SQL_VARCHAR:
     case SQL_WVARCHAR:
     case SQL_LONGVARCHAR:
     case SQL_WLONGVARCHAR:
       if (HasFractionOfSecond(Variant::FromDate(value, subMsNanos)))
-        return SetAsString(MomentText(value, subMsNanos));
+        return SetAsMomentText(MomentText(value, subMsNanos), value, subMsNanos);
       break;
     case SQL_TYPE_DATE: return SetAsDate(value);
     case SQL_TYPE_TIME: return SetAsTime(value, subMsNanos);
@@ -254,9 +267,10 @@ void TODBCSQLVAR::SetAsDate(TDateTime value) {
   switch (SQLType) {
     case SQL_CHAR:
     case SQL_WCHAR:
-      return SetAsString(GetDriver() == drvtMsSqlServer
-                             ? FormatDateTime("yyyy-mm-dd hh:nn:ss", value)
-                             : DateTimeToStr(value));
+      return SetAsMomentText(GetDriver() == drvtMsSqlServer
+                                 ? FormatDateTime("yyyy-mm-dd hh:nn:ss", value)
+                                 : DateTimeToStr(value),
+                             value, 0);
     case SQL_TYPE_TIME: return SetAsTime(value);
     case SQL_TYPE_TIMESTAMP: return SetAsDateTime(value);
     default:

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -99,8 +100,9 @@ class TODBCSQLVAR {
   // its type would.
   using TGivenWrite = std::function<void(TODBCSQLVAR&)>;
   const TGivenWrite& GivenWrite() const { return given_; }
-  // For a buffer that the driver writes into (an output parameter).
-  void ForgetGivenWrite() { given_ = nullptr; }
+  // For a buffer that the driver writes into (an output parameter): what the writers
+  // remembered of the value no longer holds.
+  void ForgetGivenWrite();
   // While one lives, the writers convert the holder's value (into a new type, say) and keep
   // its given write.
   class TConversion {
@@ -141,7 +143,7 @@ class TODBCSQLVAR {
   std::string AsMemo() const { return AsString(); }
   TBytes AsBlob() const;
   // Numeric text, and text given as an exact decimal, gives an exact decimal Variant, as a
-  // decimal field's value; a single gives a Single.
+  // decimal field's value; a single gives a Single; a moment kept as text gives the moment.
   Variant AsVariant() const;
 
   // Writers: reset, then dispatch on SQLType (see the .cpp); set Modified.
@@ -259,6 +261,18 @@ class TODBCSQLVAR {
   // SetAsString(text) for a number given as text; remembers the number's kind when the holder
   // keeps it as character text.
   void SetAsNumberText(const std::string& text, TNumberText kind);
+  // A moment that a text-typed holder keeps as its date or ISO text: the readers give the
+  // moment back, every digit of its fraction kept, as a TIMESTAMP holder gives its value.
+  struct THeldMoment {
+    TDateTime value = 0;
+    std::uint32_t subMsNanos = 0;
+  };
+  std::optional<THeldMoment> moment_;
+  // SetAsString(text) for a moment written as text; remembers the moment when the holder
+  // keeps it as character text.
+  void SetAsMomentText(const std::string& text, TDateTime value, std::uint32_t subMsNanos);
+  // The remembered moment while the holder still holds its text; nullptr otherwise.
+  const THeldMoment* HeldMoment() const;
 };
 
 class TODBCParam : public TODBCSQLVAR {

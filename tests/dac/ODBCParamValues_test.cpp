@@ -448,7 +448,8 @@ TEST(ODBCParamValues, FractionalTimeTextKeepsEveryDigit) {
 
 // A timestamp on a text-typed marker goes as a text that reads back as it: its fraction to
 // the last digit, a time of day on a fixed-char marker too. Whole seconds on varying text,
-// and a bare date on fixed char, go as before.
+// and a bare date on fixed char, go as before. The parameter itself reads back as the moment
+// it was given, to the nanosecond, whatever text it holds.
 TEST(ODBCParamValues, ATimestampOnATextMarkerKeepsItsFraction) {
   IMP_REQUIRE_PG(pg);
   auto connection = PgConnect(pg);
@@ -487,7 +488,23 @@ TEST(ODBCParamValues, ATimestampOnATextMarkerKeepsItsFraction) {
     select.Params().ParamByName("ts").SetValue(c.value);
     select.Execute();
     EXPECT_EQ(select.Cursor().Columns().ColumnByName("v").AsString(), c.text);
+    const Variant back = select.Params().ParamByName("ts").AsVariant();
+    EXPECT_EQ(back.VarType(), varDate) << VarToStr(back);
+    EXPECT_TRUE(back == c.value) << VarToStr(back);
+    // No number, as of a timestamp.
+    EXPECT_THROW(select.Params().ParamByName("ts").AsFloat(), EDatabaseError);
   }
+  // A date given as a date to a fixed-char marker, too.
+  TODBCStatement select;
+  select.SetConnection(connection.get());
+  select.SetSQL("select cast(trim(cast(:ts as char(30))) as varchar(40)) as v");
+  select.Prepare();
+  TODBCParam& ts = select.Params().ParamByName("ts");
+  ts.SetAsDate(day);
+  select.Execute();
+  EXPECT_EQ(select.Cursor().Columns().ColumnByName("v").AsString(), "01/03/2026");
+  EXPECT_EQ(ts.AsVariant().VarType(), varDate) << VarToStr(ts.AsVariant());
+  EXPECT_EQ(ts.AsDateTime(), day);
 }
 
 }  // namespace

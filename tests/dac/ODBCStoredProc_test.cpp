@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "rtl/DateTime.h"
 #include "tests/dac/PgSupport.h"
 
 namespace imp {
@@ -154,6 +157,38 @@ TEST(ODBCStoredProc, ProviderNamesTheProcedureAndTakesItsParameters) {
   proc.PSSetParams(params);
   proc.PSExecute();
   EXPECT_EQ(proc.Params()[0].AsInteger(), 42);
+}
+
+// An in-out text parameter given a moment or an exact decimal, which it keeps as text, reads
+// the text the procedure answered after the call, not the value given.
+TEST(ODBCStoredProc, AnInOutParameterReadsTheAnswerInsteadOfTheValueGiven) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg);
+  RunSQL(*connection,
+         "create or replace function \"ANSWER_SEEN\"(inout v varchar) language sql as "
+         "$$ select cast('seen' as varchar) $$");
+  const struct {
+    const char* name;
+    std::function<void(TODBCParam&)> give;
+  } cases[] = {
+      {"a moment with a fraction",
+       [](TODBCParam& p) { p.SetAsDateTime(EncodeDate(2026, 3, 1) + EncodeTime(10, 0, 0, 250)); }},
+      {"an exact decimal", [](TODBCParam& p) { p.SetAsCurrency(125000); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TODBCStoredProc proc;
+    proc.SetConnection(connection.get());
+    proc.SetStoredProcName("ANSWER_SEEN");
+    TODBCParam& v = proc.ParamByName("v");
+    ASSERT_EQ(v.ParamType, ptInputOutput);
+    c.give(v);
+    proc.ExecProc();
+    EXPECT_EQ(v.AsString(), "seen");
+    const Variant answer = v.AsVariant();
+    EXPECT_TRUE(answer.IsString());
+    EXPECT_EQ(VarToStr(answer), "seen");
+  }
 }
 
 TEST(ODBCStoredProc, UpdateErrorStandsForTheErrorGiven) {
