@@ -248,13 +248,16 @@ TEST_F(ScriptParamKinds, EveryKindGivenToANewParameterReadsBackAsItWas) {
         "!Could not convert variant of type (Null) into type (Date)",
         "!Could not convert variant of type (Null) into type (Double)", "", "", "", "", ""}},
   };
-  // A currency or decimal reads back as the number it was, as a float does; a text marker
-  // takes a moment's fraction of a second, which the driver drops from a TIMESTAMP structure.
+  // A currency or decimal reads back as the number it was, as a float does; a float's text is
+  // the '.' text it is bound with, as a currency's always was; a text marker takes a moment's
+  // fraction of a second, which the driver drops from a TIMESTAMP structure.
   const struct {
     const char* kind;
     const char* reader;
     const char* now;
   } changed[] = {
+      {"float", "GetParamValue", "12.5"},
+      {"float", "AsString", "12.5"},
       {"currency", "Value", "12,5"},
       {"currency", "plus one", "13,5"},
       {"currency", "equals the value given", "True"},
