@@ -21,6 +21,8 @@ constexpr std::int16_t kCTypeVarchar = 12;  // SQL_VARCHAR used as a C type
 [[noreturn]] void Refuse() { throw EDatabaseError("Invalid data conversion"); }
 
 bool IsCharCType(std::int16_t c) { return c == SQL_C_CHAR || c == kCTypeVarchar; }
+// Character text of either width, as a text-typed holder keeps a value.
+bool IsTextCType(std::int16_t c) { return IsCharCType(c) || c == SQL_C_WCHAR; }
 
 // The lead byte sets the length and the following bytes are taken as they come, as the
 // bound parameters have always been converted.
@@ -87,8 +89,7 @@ void TODBCSQLVAR::SetDataLength(std::int32_t length) {
 }
 
 bool TODBCSQLVAR::IsNumericText() const {
-  return (IsCharCType(CType) || CType == SQL_C_WCHAR) &&
-         (SQLType == SQL_NUMERIC || SQLType == SQL_DECIMAL);
+  return IsTextCType(CType) && (SQLType == SQL_NUMERIC || SQLType == SQL_DECIMAL);
 }
 
 TODBCDrvType TODBCSQLVAR::GetDriver() const {
@@ -144,18 +145,17 @@ void TODBCSQLVAR::SetAsExactDecimal(const std::string& text) {
 
 void TODBCSQLVAR::SetAsNumberText(const std::string& text, TNumberText kind) {
   SetAsString(text);
-  if (!IsNull() && !IsNumericText() && (IsCharCType(CType) || CType == SQL_C_WCHAR))
-    numberText_ = kind;
+  if (!IsNull() && !IsNumericText() && IsTextCType(CType)) numberText_ = kind;
 }
 
 void TODBCSQLVAR::SetAsMomentText(const std::string& text, TDateTime value,
                                   std::uint32_t subMsNanos) {
   SetAsString(text);
-  if (!IsNull() && (IsCharCType(CType) || CType == SQL_C_WCHAR)) moment_ = {value, subMsNanos};
+  if (!IsNull() && IsTextCType(CType)) moment_ = {value, subMsNanos};
 }
 
 const TODBCSQLVAR::THeldMoment* TODBCSQLVAR::HeldMoment() const {
-  if (!moment_ || IsNull() || !(IsCharCType(CType) || CType == SQL_C_WCHAR)) return nullptr;
+  if (!moment_ || IsNull() || !IsTextCType(CType)) return nullptr;
   return &*moment_;
 }
 

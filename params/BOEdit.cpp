@@ -59,10 +59,8 @@ TRead ReadFloat(std::string_view text) {
     r.Code = static_cast<int>(i) + 1;
     return r;
   }
-  TFormatSettings dot;
-  dot.DecimalSeparator = '.';
   double value = 0;
-  if (!TryStrToFloat(text, value, dot) || !std::isfinite(value)) {
+  if (!TryStrToFloat(text, value, PointFormatSettings()) || !std::isfinite(value)) {
     r.Code = static_cast<int>(text.size());
     return r;
   }
@@ -172,19 +170,6 @@ double FloatOf(const Variant& value) {
   return r.Code == 0 ? r.Float : 0;
 }
 
-// FloatToStr's 15 digits when they read back as the value, else the fewest that do, so that
-// a text written from a value reads as that value again.
-std::string FloatText(double value) {
-  TFormatSettings dot = FormatSettings();
-  dot.DecimalSeparator = '.';
-  return RoundTripFloatText(
-      value,
-      [value, &dot](int precision) {
-        return FloatToStrF(value, TFloatFormat::ffGeneral, precision, 0, dot);
-      },
-      dot);
-}
-
 }  // namespace
 
 TBOEdit::TBOEdit(QWidget* parent) : QLineEdit(parent) {
@@ -232,8 +217,8 @@ void TBOEdit::Change() {
     } else {
       const double x = FKind == eekInt64 ? static_cast<double>(ReadInt(t, 64).Int) : ReadNumber(t);
       const int limit = CheckLimits(x);
-      if (limit == 1) setText(QString::fromStdString(FloatText(FMaxValue - 1)));
-      if (limit == -1) setText(QString::fromStdString(FloatText(FMinValue + 1)));
+      if (limit == 1) setText(QString::fromStdString(PointFloatText(FMaxValue - 1)));
+      if (limit == -1) setText(QString::fromStdString(PointFloatText(FMinValue + 1)));
     }
   }
   if (OnChange) OnChange(this);
@@ -250,7 +235,7 @@ void TBOEdit::SetValue(const Variant& value) {
   FValue = v;
   // A float edit writes a double with the digits that read back as it.
   const std::string t =
-      FKind == eekFloat && v.VarType() == varDouble ? FloatText(v.AsDouble()) : VarToStr(v);
+      FKind == eekFloat && v.VarType() == varDouble ? PointFloatText(v.AsDouble()) : VarToStr(v);
   switch (FKind) {
     case eekFloat: {
       const TRead r = ReadFloat(t);
@@ -269,7 +254,7 @@ void TBOEdit::SetValue(const Variant& value) {
     }
     case eekNone: break;
   }
-  SetTextAtEnd(FKind == eekFloat ? FloatText(FValue.AsDouble()) : VarToStr(FValue));
+  SetTextAtEnd(FKind == eekFloat ? PointFloatText(FValue.AsDouble()) : VarToStr(FValue));
 }
 
 Variant TBOEdit::Value() const {
@@ -311,7 +296,7 @@ double TBOEdit::CleanedNumber() const {
 void TBOEdit::ValidText() {
   if (FKind == eekNone) return;
   SetValue(CleanedNumber());
-  setText(QString::fromStdString(FloatText(Value().AsDouble())));
+  setText(QString::fromStdString(PointFloatText(Value().AsDouble())));
 }
 
 void TBOEdit::FormatText() {
@@ -320,7 +305,8 @@ void TBOEdit::FormatText() {
   const double v = FValue.AsDouble();
   // The typing filter would cut a thousands separator out of the formatted number.
   formatted_ = true;
-  setText(QString::fromStdString(FFormat.empty() ? FloatText(v) : imp::FormatFloat(FFormat, v)));
+  setText(
+      QString::fromStdString(FFormat.empty() ? PointFloatText(v) : imp::FormatFloat(FFormat, v)));
   formatted_ = false;
   shows_formatted_ = !FFormat.empty();
 }

@@ -19,6 +19,9 @@ class TField;
 // (with fs) as value; text(15) for an infinity or NaN.
 std::string RoundTripFloatText(double value, const std::function<std::string(int)>& text,
                                const TFormatSettings& fs = FormatSettings());
+// A double as its shortest text from 15 to 17 significant digits that reads back as it
+// (FloatToStr's text when its 15 digits do), always with '.'.
+std::string PointFloatText(double value);
 // The key text of a source column: a float as its shortest text that reads back as the same
 // double (FloatToStr's text when its 15 digits do), always with '.', a time or date-time with
 // a fraction of a second as "hh:nn:ss.f" or "yyyy-mm-dd hh:nn:ss.f" (up to nine fraction
