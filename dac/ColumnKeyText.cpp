@@ -3,6 +3,7 @@
 #include "dac/ODBCDataSet.h"
 #include "dac/ODBCStatement.h"
 #include "dac/ODBCUtils.h"
+#include "rtl/Format.h"
 #include "rtl/data/Field.h"
 #include "rtl/data/KeyText.h"
 
@@ -19,7 +20,7 @@ std::string ColumnKeyText(const TODBCCustomDataSet& data, const TField& field) {
   if (field.IsNull() || !IsRealColumn(data, field)) return KeyText(field);
   // psqlODBC reads a real 0.3 as the double 0.3, other drivers as 0.30000001192092896: both
   // are the same real.
-  return RealKeyText(static_cast<float>(field.AsFloat()));
+  return ShortestFloatText(static_cast<float>(field.AsFloat()));
 }
 
 }  // namespace imp

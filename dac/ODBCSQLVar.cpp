@@ -101,6 +101,7 @@ void TODBCSQLVAR::SetFetched(std::vector<std::uint8_t> bytes, std::size_t termin
   given_ = nullptr;
   numberText_ = TNumberText::None;
   moment_.reset();
+  float_.reset();
   dataLength_ = static_cast<std::int32_t>(bytes.size());
   StrLen_Or_Ind = dataLength_;
   data_ = std::move(bytes);
@@ -121,6 +122,7 @@ void TODBCSQLVAR::AssignValue(const TODBCSQLVAR& source) {
     StrLen_Or_Ind = source.StrLen_Or_Ind;
     numberText_ = source.numberText_;
     moment_ = source.moment_;
+    float_ = source.float_;
     Modified = true;
   } else if (source.IsNumericText()) {
     SetAsDecimalText(source.AsString());
@@ -154,6 +156,16 @@ void TODBCSQLVAR::SetAsMomentText(const std::string& text, TDateTime value,
   if (!IsNull() && IsTextCType(CType)) moment_ = {value, subMsNanos};
 }
 
+void TODBCSQLVAR::SetAsFloatText(double value, bool single) {
+  SetAsString(single ? ShortestFloatText(static_cast<float>(value)) : ShortestFloatText(value));
+  if (!IsNull() && IsTextCType(CType)) float_ = THeldFloat{value, single};
+}
+
+const TODBCSQLVAR::THeldFloat* TODBCSQLVAR::HeldFloat() const {
+  if (!float_ || IsNull() || !IsTextCType(CType)) return nullptr;
+  return &*float_;
+}
+
 const TODBCSQLVAR::THeldMoment* TODBCSQLVAR::HeldMoment() const {
   if (!moment_ || IsNull() || !IsTextCType(CType)) return nullptr;
   return &*moment_;
@@ -163,6 +175,7 @@ void TODBCSQLVAR::ForgetGivenWrite() {
   given_ = nullptr;
   numberText_ = TNumberText::None;
   moment_.reset();
+  float_.reset();
 }
 
 bool TODBCSQLVAR::AssignDecimalText(const std::string& text) {
@@ -195,6 +208,7 @@ void TODBCSQLVAR::Clear() {
   StrLen_Or_Ind = kNullData;
   numberText_ = TNumberText::None;
   moment_.reset();
+  float_.reset();
 }
 
 std::uint8_t* TODBCSQLVAR::Store(std::size_t size, std::int16_t cType, std::int16_t defaultSQLType,
@@ -203,6 +217,7 @@ std::uint8_t* TODBCSQLVAR::Store(std::size_t size, std::int16_t cType, std::int1
   dataLength_ = static_cast<std::int32_t>(size);
   numberText_ = TNumberText::None;
   moment_.reset();
+  float_.reset();
   CType = cType;
   if (SQLType == 0) SQLType = defaultSQLType;
   StrLen_Or_Ind = indicator;
@@ -327,6 +342,10 @@ std::int32_t TODBCSQLVAR::AsInteger() const {
     case SQL_C_WCHAR: {
       if (const THeldMoment* moment = HeldMoment())
         return static_cast<std::int32_t>(Trunc(moment->value));
+      if (const THeldFloat* held = HeldFloat()) {
+        if (held->single) Refuse();
+        return static_cast<std::int32_t>(WholeWithin(held->value, kIntegerRange));
+      }
       if (IsNumericText()) {
         if (CType == SQL_C_WCHAR) Refuse();
         // The exact whole part; a text in another form (an exponent) goes through a double.
@@ -391,6 +410,7 @@ double TODBCSQLVAR::AsFloat() const {
   if (IsNull()) return 0;
   // A moment is no number, as a TIMESTAMP holder's is not.
   if (HeldMoment() != nullptr) Refuse();
+  if (const THeldFloat* held = HeldFloat()) return held->value;
   switch (CType) {
     case SQL_C_CHAR: return TextToFloatOrZero(CharText());
     case SQL_C_WCHAR: return TextToFloatOrZero(utf8::FromUtf16(WideText()));
@@ -406,6 +426,7 @@ double TODBCSQLVAR::AsFloat() const {
 std::int64_t TODBCSQLVAR::AsCurrency() const {
   if (IsNull()) return 0;
   if (HeldMoment() != nullptr) Refuse();
+  if (const THeldFloat* held = HeldFloat()) return Round(held->value * 10000);
   switch (CType) {
     // Exact from the digits; a text that is no number reads as 0.
     case SQL_C_CHAR: {
@@ -442,6 +463,7 @@ TBcd TODBCSQLVAR::AsBcd() const {
 TDateTime TODBCSQLVAR::AsDateTime() const {
   if (IsNull()) return 0;
   if (const THeldMoment* moment = HeldMoment()) return moment->value;
+  if (const THeldFloat* held = HeldFloat()) return held->value;
   switch (CType) {
     case SQL_C_CHAR:
     case SQL_C_WCHAR: {
@@ -490,6 +512,8 @@ std::string TODBCSQLVAR::AsString() const {
   if (IsNull()) return "";
   // The default date-time text, as of a TIMESTAMP holder; the held text is what is bound.
   if (const THeldMoment* moment = HeldMoment()) return DateTimeToStr(moment->value);
+  // FloatToStr's text, as of a float holder; the held text is what is bound.
+  if (const THeldFloat* held = HeldFloat()) return FloatToStr(held->value);
   switch (CType) {
     case SQL_C_CHAR:
     case kCTypeVarchar: return CharText();
@@ -561,13 +585,9 @@ Variant TODBCSQLVAR::AsVariant() const {
         if (TryStrToInt64(Trim(AsString()), whole))
           return InRange(whole, kIntegerRange) ? Variant(static_cast<int>(whole)) : Variant(whole);
       }
-      // Written with the separator of its time, which may have changed since.
-      if (numberText_ == TNumberText::Float) {
-        const std::string text = Trim(AsString());
-        double v = 0;
-        if (TryStrToFloat(text, v) || TryStrToFloat(text, v, PointFormatSettings()))
-          return Variant(v);
-      }
+      if (const THeldFloat* held = HeldFloat())
+        return held->single ? Variant::FromSingle(static_cast<float>(held->value))
+                            : Variant(held->value);
       if (!IsNumericText() && numberText_ != TNumberText::Decimal) return Variant(AsString());
       std::string text = Trim(AsString());
       TBcd bcd;

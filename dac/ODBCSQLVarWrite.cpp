@@ -167,7 +167,8 @@ void TODBCSQLVAR::SetAsLargeInt(std::int64_t value) {
 }
 
 // A float on a text marker goes as its shortest text: psqlODBC writes a bound double with 17
-// digits (0.1 as 0.10000000000000001). The wide varying kind keeps FloatToStr's text.
+// digits (0.1 as 0.10000000000000001), and FloatToStr's text would cut digits and take the
+// process separator.
 void TODBCSQLVAR::SetAsFloat(double value) {
   const TWriting writing(*this, &TODBCSQLVAR::SetAsFloat, value);
   Clear();
@@ -182,12 +183,12 @@ void TODBCSQLVAR::SetAsFloat(double value) {
     case SQL_DATETIME:
     case SQL_TYPE_DATE: return SetAsDate(static_cast<double>(Trunc(value)));
     case SQL_TYPE_TIMESTAMP: return SetAsDateTime(value);
-    case SQL_WVARCHAR: return SetAsNumberText(FloatToStr(value), TNumberText::Float);
     case SQL_CHAR:
     case SQL_VARCHAR:
     case SQL_LONGVARCHAR:
     case SQL_WCHAR:
-    case SQL_WLONGVARCHAR: return SetAsNumberText(ShortestFloatText(value), TNumberText::Float);
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR: return SetAsFloatText(value, false);
     case SQL_TYPE_TIME:
     case kSQL_SS_TIME2: return SetAsTime(value);
     default: StoreValue(value, SQL_C_DOUBLE, SQL_DOUBLE);
@@ -206,7 +207,7 @@ void TODBCSQLVAR::SetAsSingle(float value) {
     case SQL_LONGVARCHAR:
     case SQL_WCHAR:
     case SQL_WVARCHAR:
-    case SQL_WLONGVARCHAR: return SetAsNumberText(ShortestFloatText(value), TNumberText::Float);
+    case SQL_WLONGVARCHAR: return SetAsFloatText(value, true);
     default: StoreValue(value, SQL_C_FLOAT, 0);
   }
 }

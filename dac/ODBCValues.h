@@ -256,11 +256,25 @@ class TODBCSQLVAR {
   int writeDepth_ = 0;  // writers and conversions running on this holder
   // The character text of a text-typed holder was given as a number, which AsVariant gives
   // back as that number.
-  enum class TNumberText : std::uint8_t { None, Whole, Decimal, Float };
+  enum class TNumberText : std::uint8_t { None, Whole, Decimal };
   TNumberText numberText_ = TNumberText::None;
   // SetAsString(text) for a number given as text; remembers the number's kind when the holder
   // keeps it as character text.
   void SetAsNumberText(const std::string& text, TNumberText kind);
+  // A double or single that a text-typed holder keeps as its ShortestFloatText, the text the
+  // driver is sent: the readers give the float back as a holder of its own C type would
+  // (AsString its FloatToStr text under the process separator), except that the whole-number
+  // readers of text and AsBcd read the exact text.
+  struct THeldFloat {
+    double value = 0;
+    bool single = false;
+  };
+  std::optional<THeldFloat> float_;
+  // SetAsString(ShortestFloatText(value)), of the single when single; remembers the float
+  // when the holder keeps it as character text.
+  void SetAsFloatText(double value, bool single);
+  // The remembered float while the holder still holds its text; nullptr otherwise.
+  const THeldFloat* HeldFloat() const;
   // A moment that a text-typed holder keeps as its date or ISO text: the readers give the
   // moment back, every digit of its fraction kept, as a TIMESTAMP holder gives its value.
   struct THeldMoment {

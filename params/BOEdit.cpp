@@ -11,7 +11,6 @@
 #include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/ResFmt.h"
-#include "rtl/data/KeyText.h"
 
 namespace imp {
 namespace {
@@ -217,8 +216,8 @@ void TBOEdit::Change() {
     } else {
       const double x = FKind == eekInt64 ? static_cast<double>(ReadInt(t, 64).Int) : ReadNumber(t);
       const int limit = CheckLimits(x);
-      if (limit == 1) setText(QString::fromStdString(PointFloatText(FMaxValue - 1)));
-      if (limit == -1) setText(QString::fromStdString(PointFloatText(FMinValue + 1)));
+      if (limit == 1) setText(QString::fromStdString(ShortestFloatText(FMaxValue - 1)));
+      if (limit == -1) setText(QString::fromStdString(ShortestFloatText(FMinValue + 1)));
     }
   }
   if (OnChange) OnChange(this);
@@ -235,7 +234,7 @@ void TBOEdit::SetValue(const Variant& value) {
   FValue = v;
   // A float edit writes a double with the digits that read back as it.
   const std::string t =
-      FKind == eekFloat && v.VarType() == varDouble ? PointFloatText(v.AsDouble()) : VarToStr(v);
+      FKind == eekFloat && v.VarType() == varDouble ? ShortestFloatText(v.AsDouble()) : VarToStr(v);
   switch (FKind) {
     case eekFloat: {
       const TRead r = ReadFloat(t);
@@ -254,7 +253,7 @@ void TBOEdit::SetValue(const Variant& value) {
     }
     case eekNone: break;
   }
-  SetTextAtEnd(FKind == eekFloat ? PointFloatText(FValue.AsDouble()) : VarToStr(FValue));
+  SetTextAtEnd(FKind == eekFloat ? ShortestFloatText(FValue.AsDouble()) : VarToStr(FValue));
 }
 
 Variant TBOEdit::Value() const {
@@ -296,7 +295,7 @@ double TBOEdit::CleanedNumber() const {
 void TBOEdit::ValidText() {
   if (FKind == eekNone) return;
   SetValue(CleanedNumber());
-  setText(QString::fromStdString(PointFloatText(Value().AsDouble())));
+  setText(QString::fromStdString(ShortestFloatText(Value().AsDouble())));
 }
 
 void TBOEdit::FormatText() {
@@ -305,8 +304,8 @@ void TBOEdit::FormatText() {
   const double v = FValue.AsDouble();
   // The typing filter would cut a thousands separator out of the formatted number.
   formatted_ = true;
-  setText(
-      QString::fromStdString(FFormat.empty() ? PointFloatText(v) : imp::FormatFloat(FFormat, v)));
+  setText(QString::fromStdString(FFormat.empty() ? ShortestFloatText(v)
+                                                 : imp::FormatFloat(FFormat, v)));
   formatted_ = false;
   shows_formatted_ = !FFormat.empty();
 }

@@ -40,20 +40,7 @@ std::string GeneralText(TDecimal value, int precision, int expDigits, const TFor
                         int maxPrecision = kMaxPrecision) {
   precision = std::clamp(precision, 1, maxPrecision);
   RoundToDigits(value, precision);
-  if (value.IsZero()) return "0";
-  std::string text = value.Negative ? "-" : "";
-  const int size = static_cast<int>(value.Digits.size());
-  if (value.Exponent > precision || value.Exponent < -3) {
-    text += value.Digits[0];
-    if (size > 1) text += fs.DecimalSeparator + value.Digits.substr(1);
-    return text + ExponentText(value.Exponent - 1, std::clamp(expDigits, 0, 4), false);
-  }
-  if (value.Exponent <= 0) {
-    return text + '0' + fs.DecimalSeparator + std::string(-value.Exponent, '0') + value.Digits;
-  }
-  if (value.Exponent >= size) return text + value.Digits + std::string(value.Exponent - size, '0');
-  return text + value.Digits.substr(0, value.Exponent) + fs.DecimalSeparator +
-         value.Digits.substr(value.Exponent);
+  return GeneralLayout(value, precision, expDigits, fs);
 }
 
 std::string ExponentFormText(TDecimal value, int precision, int expDigits,
@@ -117,6 +104,24 @@ std::string DifferenceDigits(const std::string& x, const std::string& y) {
 
 }  // namespace
 
+std::string GeneralLayout(const TDecimal& value, int fixedDigits, int expDigits,
+                          const TFormatSettings& fs) {
+  if (value.IsZero()) return "0";
+  std::string text = value.Negative ? "-" : "";
+  const int size = static_cast<int>(value.Digits.size());
+  if (value.Exponent > fixedDigits || value.Exponent < -3) {
+    text += value.Digits[0];
+    if (size > 1) text += fs.DecimalSeparator + value.Digits.substr(1);
+    return text + ExponentText(value.Exponent - 1, std::clamp(expDigits, 0, 4), false);
+  }
+  if (value.Exponent <= 0) {
+    return text + '0' + fs.DecimalSeparator + std::string(-value.Exponent, '0') + value.Digits;
+  }
+  if (value.Exponent >= size) return text + value.Digits + std::string(value.Exponent - size, '0');
+  return text + value.Digits.substr(0, value.Exponent) + fs.DecimalSeparator +
+         value.Digits.substr(value.Exponent);
+}
+
 TDecimal FromDouble(double value) {
   TDecimal result;
   result.Negative = std::signbit(value);
@@ -164,7 +169,10 @@ TDecimal FromInt64(std::int64_t value) {
   return result;
 }
 
-TDecimal ShortestOf(double value) {
+namespace {
+
+template <typename T>
+TDecimal Shortest(T value) {
   TDecimal result;
   result.Negative = std::signbit(value);
   char buffer[64];
@@ -183,6 +191,11 @@ TDecimal ShortestOf(double value) {
   if (result.IsZero()) result.Negative = false;
   return result;
 }
+
+}  // namespace
+
+TDecimal ShortestOf(double value) { return Shortest(value); }
+TDecimal ShortestOf(float value) { return Shortest(value); }
 
 TDecimal FromDigits(bool negative, const std::string& digits, int pointPos) {
   TDecimal result;

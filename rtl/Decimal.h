@@ -29,8 +29,10 @@ TDecimal FromDigits(bool negative, const std::string& digits, int pointPos);
 // The exact value of a whole number.
 TDecimal FromInt64(std::int64_t value);
 TDecimal FromUInt64(std::uint64_t value);
-// The shortest decimal that reads back as the finite double: the number its literal says.
+// The shortest decimal that reads back as the finite double, or single: the number its
+// literal says.
 TDecimal ShortestOf(double value);
+TDecimal ShortestOf(float value);
 // The exact value of a text that TryStrToFloat reads with fs; false for any other text.
 bool TryFromText(std::string_view text, const TFormatSettings& fs, TDecimal& out);
 // -1, 0 or 1 as a is less than, equal to or greater than b.
@@ -68,6 +70,12 @@ TDecimal Multiply(const TDecimal& a, const TDecimal& b);
 // decimals; rounding is half away from zero on the value's own digits.
 std::string ExactToText(const TDecimal& value, TFloatFormat format, int precision, int digits,
                         const TFormatSettings& fs);
+
+// Every digit of value laid out as the general format lays it out: fixed while the value
+// has at most fixedDigits integer digits and is 0.0001 or more, else one digit, the others
+// after the separator and "E" with the exponent (at least expDigits digits).
+std::string GeneralLayout(const TDecimal& value, int fixedDigits, int expDigits,
+                          const TFormatSettings& fs);
 
 // Delphi's FloatToText on an exact value.
 std::string FloatToText(TDecimal value, TFloatFormat format, int precision, int digits,

@@ -3,31 +3,30 @@
 #include "rtl/Format.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "rtl/Decimal.h"
 
 namespace imp {
-
-std::string FloatToStr(double value, const TFormatSettings& fs) {
-  return decimal::FloatToText(value, TFloatFormat::ffGeneral, 15, 0, fs);
-}
-
 namespace {
+
+// FloatToStr's precision, which also sets where its text turns to the exponent form.
+constexpr int kFloatToStrDigits = 15;
 
 template <typename T>
 std::string Shortest(T value) {
-  if (!std::isfinite(value)) return FloatToStr(value, PointFormatSettings());
-  if (value == 0) return "0";  // negative zero too, as FloatToStr writes it
-  // The shorter of the two notations, fixed on a tie: at most 17 digits, a sign, the point
-  // and a five-character exponent.
-  char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  return std::string(buffer, end);
+  const TFormatSettings& point = PointFormatSettings();
+  if (!std::isfinite(value)) return FloatToStr(value, point);
+  // Every digit the value needs, in FloatToStr's layout: a text column compares 100000 with
+  // "100000", never with "1e+05".
+  return decimal::GeneralLayout(decimal::ShortestOf(value), kFloatToStrDigits, 0, point);
 }
 
 }  // namespace
+
+std::string FloatToStr(double value, const TFormatSettings& fs) {
+  return decimal::FloatToText(value, TFloatFormat::ffGeneral, kFloatToStrDigits, 0, fs);
+}
 
 std::string ShortestFloatText(double value) { return Shortest(value); }
 std::string ShortestFloatText(float value) { return Shortest(value); }

@@ -38,10 +38,11 @@ std::string Format(std::string_view format, std::initializer_list<Variant> args,
 
 // Delphi's FloatToStr: general format, 15 significant digits.
 std::string FloatToStr(double value, const TFormatSettings& fs = FormatSettings());
-// The shortest text that reads back as the same double, or single, whatever the process
-// settings: '.' as separator, an exponent where that is shorter ("0.1", "0.7999999999999999",
-// "1e-07"), "0" for either zero, FloatToStr's "NAN", "INF" and "-INF". Numbers that go to the
-// database as text.
+// The fewest digits that read back as the same double, or single, whatever the process
+// settings, laid out as FloatToStr lays out its text but with '.': fixed from 0.0001 to below
+// 1e15 ("100000", "0.7999999999999999"), else the exponent form ("1E15", "1E-5"); "0" for
+// either zero, FloatToStr's "NAN", "INF" and "-INF". The text of a float that goes to the
+// database as text, and of a float key or edit.
 std::string ShortestFloatText(double value);
 std::string ShortestFloatText(float value);
 // Delphi's FloatToStrF with ffGeneral/ffExponent/ffFixed/ffNumber/ffCurrency.

@@ -1,6 +1,5 @@
 #include "rtl/data/KeyText.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -14,27 +13,6 @@ namespace {
 
 constexpr std::uint32_t kNanosPerMs = 1000000;
 constexpr std::size_t kFractionDigits = 9;  // nanoseconds
-
-// Whether a text read back as back is value again: a real (float) as the real it rounds to.
-bool ReadsBackAs(double back, double value) { return back == value; }
-bool ReadsBackAs(double back, float value) {
-  return std::fabs(back) <= FLT_MAX && static_cast<float>(back) == value;
-}
-
-// text(precision) at the fewest significant digits from fewest to most that read back (with
-// fs) as value; text(fewest) for an infinity or NaN.
-template <typename T>
-std::string FewestDigitsText(T value, int fewest, int most,
-                             const std::function<std::string(int)>& text,
-                             const TFormatSettings& fs) {
-  if (!std::isfinite(value)) return text(fewest);
-  for (int precision = fewest; precision < most; ++precision) {
-    std::string shorter = text(precision);
-    double back = 0;
-    if (TryStrToFloat(shorter, back, fs) && ReadsBackAs(back, value)) return shorter;
-  }
-  return text(most);
-}
 
 std::string Padded(std::int64_t value, std::size_t width) {
   const std::string text = std::to_string(value);
@@ -127,30 +105,14 @@ std::string RoundTripFloatText(double value, const std::function<std::string(int
                                const TFormatSettings& fs) {
   // 17 significant digits always read back; fewer are tried first so that a value whose
   // 15-digit text is exact keeps that text.
-  return FewestDigitsText(value, 15, 17, text, fs);
-}
-
-// Written and read with '.', whatever the process separator: a key is no number shown.
-std::string PointFloatText(double value) {
-  const TFormatSettings& point = PointFormatSettings();
-  return RoundTripFloatText(
-      value,
-      [value, &point](int precision) {
-        return FloatToStrF(value, TFloatFormat::ffGeneral, precision, 0, point);
-      },
-      point);
-}
-
-std::string RealKeyText(float value) {
-  const TFormatSettings& point = PointFormatSettings();
-  // 9 significant digits always read back as the same real; FloatToStr's 7 for a real are
-  // tried first, so that the usual text is kept and no exponent appears for short numbers.
-  return FewestDigitsText(
-      value, 7, 9,
-      [value, &point](int precision) {
-        return FloatToStrF(value, TFloatFormat::ffGeneral, precision, 0, point);
-      },
-      point);
+  constexpr int kFewest = 15, kMost = 17;
+  if (!std::isfinite(value)) return text(kFewest);
+  for (int precision = kFewest; precision < kMost; ++precision) {
+    std::string shorter = text(precision);
+    double back = 0;
+    if (TryStrToFloat(shorter, back, fs) && back == value) return shorter;
+  }
+  return text(kMost);
 }
 
 std::string KeyText(const TField& field) {
@@ -159,7 +121,7 @@ std::string KeyText(const TField& field) {
   if (value.IsDecimal()) return value.RawString();
   if (!value.IsNull()) {
     switch (field.DataType()) {
-      case ftFloat: return PointFloatText(value.AsDouble());
+      case ftFloat: return ShortestFloatText(value.AsDouble());
       case ftTime:
       case ftDateTime: {
         std::string text = FractionalText(value, field.DataType() == ftDateTime);
@@ -173,7 +135,7 @@ std::string KeyText(const TField& field) {
 }
 
 std::string ExactText(const Variant& value) {
-  if (value.VarType() == varDouble) return PointFloatText(value.RawDouble());
+  if (value.VarType() == varDouble) return ShortestFloatText(value.RawDouble());
   if (value.IsDecimal()) return value.RawString();
   if (value.VarType() == varDate) {
     std::string text = FractionalText(value, true);

@@ -273,7 +273,8 @@ TEST(ODBCParamValues, ValuesCarryOverANewSQLText) {
 
 // A float on a text-typed marker, given before or after the statement describes it, is stored
 // as its shortest text with '.' whatever the process separator (psqlODBC writes a bound double
-// with 17 digits), a single as its own; numeric and float columns take the values as before.
+// with 17 digits), a single as its own, laid out as FloatToStr lays it out: round numbers
+// without an exponent; numeric and float columns take the values as before.
 TEST(ODBCParamValues, FloatsOnTextMarkersGoAsTheirShortestText) {
   IMP_REQUIRE_PG(pg);
   auto connection = PgConnect(pg);
@@ -286,12 +287,20 @@ TEST(ODBCParamValues, FloatsOnTextMarkersGoAsTheirShortestText) {
     const char* text;
     const char* numbers;  // numeric|float8, or nullptr when not given to them
   };
+  volatile double hundred = 100;  // computed at run time, as a script computes it
   const TCase cases[] = {
       {"two decimals", Variant(1234.56), "1234.56", "1234.56|1234.56"},
       {"a tenth", Variant(0.1), "0.1", "0.1|0.1"},
       {"a sum off the decimal", Variant(0.7 + 0.1), "0.7999999999999999", "0.8|0.7999999999999999"},
-      {"a negative exponent", Variant(-2.5e-7), "-2.5e-07", nullptr},
+      {"a product off the decimal", Variant(4.35 * hundred), "434.99999999999994", nullptr},
+      {"round", Variant(100000.0), "100000", "100000|100000"},
+      {"round millions", Variant(12000000.0), "12000000", "12000000|12000000"},
+      {"thirteen digits", Variant(5601234000000.0), "5601234000000", "5601234000000|5601234000000"},
+      {"small", Variant(0.0001), "0.0001", "0.0001|0.0001"},
+      {"negative", Variant(-2500000.0), "-2500000", "-2500000|-2500000"},
+      {"below a ten-thousandth, as FloatToStr writes it", Variant(-2.5e-7), "-2.5E-7", nullptr},
       {"a single", Variant::FromSingle(0.1f), "0.1", nullptr},
+      {"a round single", Variant::FromSingle(2000000.0f), "2000000", nullptr},
   };
   const char* const insert = "insert into floats values (:k, :t, :v, :c, :n, :f)";
   const auto give = [](TODBCParams& params, const TCase& c, int k) {

@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include <sstream>
+#include <string>
 
 #include "rtl/DateTime.h"
 #include "rtl/FormatSettings.h"
@@ -115,7 +116,20 @@ TEST(ODBCValues, ExactNumbersKeepTheirDigits) {
 // A double or single on a text type is held as its shortest text with '.', whatever the
 // process separator, and still reads as the number; the wide varying type keeps FloatToStr's
 // text for a double.
-TEST(ODBCValues, FloatsOnTextTypesAreHeldAsTheirShortestText) {
+// The text the driver is sent: UTF-8 or UTF-16 bytes up to the terminator.
+std::string BoundText(const TODBCSQLVAR& holder) {
+  const TBytes bytes = holder.AsBlob();
+  std::string text;
+  const std::size_t step = holder.CType == SQL_C_CHAR ? 1 : 2;
+  for (std::size_t i = 0; i + step <= bytes.size() && bytes[i] != 0; i += step)
+    text += static_cast<char>(bytes[i]);
+  return text;
+}
+
+// A float given to a text-typed holder is sent as its shortest '.' text and read back as the
+// float it was, as a float holder reads: AsString is FloatToStr's text under the process
+// separator.
+TEST(ODBCValues, FloatsOnTextTypesAreSentAsTheirShortestTextAndReadBackAsTheFloat) {
   TFormatSettingsGuard guard;
   FormatSettings().DecimalSeparator = ',';
   FormatSettings().ThousandSeparator = '.';
@@ -123,27 +137,57 @@ TEST(ODBCValues, FloatsOnTextTypesAreHeldAsTheirShortestText) {
     const char* name;
     std::int16_t sqlType;
     std::int16_t cType;
-    const char* doubleText;
-  } cases[] = {
-      {"char", SQL_CHAR, SQL_C_CHAR, "0.7999999999999999"},
-      {"varchar", SQL_VARCHAR, SQL_C_CHAR, "0.7999999999999999"},
-      {"long varchar", SQL_LONGVARCHAR, SQL_C_CHAR, "0.7999999999999999"},
-      {"wide char", SQL_WCHAR, SQL_C_CHAR, "0.7999999999999999"},
-      {"wide long varchar", SQL_WLONGVARCHAR, SQL_C_WCHAR, "0.7999999999999999"},
-      {"wide varchar", SQL_WVARCHAR, SQL_C_CHAR, "0,8"},
+  } types[] = {
+      {"char", SQL_CHAR, SQL_C_CHAR},
+      {"varchar", SQL_VARCHAR, SQL_C_CHAR},
+      {"long varchar", SQL_LONGVARCHAR, SQL_C_CHAR},
+      {"wide char", SQL_WCHAR, SQL_C_CHAR},
+      {"wide varchar", SQL_WVARCHAR, SQL_C_CHAR},
+      {"wide long varchar", SQL_WLONGVARCHAR, SQL_C_WCHAR},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  volatile double hundred = 100;  // computed at run time, as a script computes it
+  const struct {
+    const char* name;
+    double value;
+    const char* sent;
+    const char* text;
+    std::int64_t currency;
+    std::int32_t whole;
+  } values[] = {
+      {"a sum off the decimal", 0.7 + 0.1, "0.7999999999999999", "0,8", 8000, 0},
+      {"a product off the decimal", 4.35 * hundred, "434.99999999999994", "435", 4350000, 434},
+      {"round", 12000000.0, "12000000", "12000000", 120000000000, 12000000},
+      {"small", 0.0001, "0.0001", "0,0001", 1, 0},
+      {"negative", -12.5, "-12.5", "-12,5", -125000, -12},
+  };
+  for (const auto& t : types) {
+    for (const auto& v : values) {
+      SCOPED_TRACE(std::string(t.name) + ", " + v.name);
+      TODBCParam param;
+      param.SQLType = t.sqlType;
+      param.SetValue(Variant(v.value));
+      EXPECT_EQ(param.CType, t.cType);
+      EXPECT_EQ(param.SQLType, t.sqlType);
+      EXPECT_EQ(BoundText(param), v.sent);
+      EXPECT_EQ(param.AsString(), v.text);
+      EXPECT_EQ(param.Value().VarType(), varDouble);
+      EXPECT_EQ(param.Value().AsDouble(), v.value);
+      EXPECT_EQ(param.AsFloat(), v.value);
+      EXPECT_EQ(param.AsCurrency(), v.currency);
+      EXPECT_EQ(param.AsInteger(), v.whole);
+      EXPECT_EQ(param.AsDateTime(), v.value);
+    }
+    SCOPED_TRACE(t.name);
     TODBCParam param;
-    param.SQLType = c.sqlType;
-    param.SetValue(Variant(0.7 + 0.1));
-    EXPECT_EQ(param.AsString(), c.doubleText);
-    EXPECT_EQ(param.CType, c.cType);
-    EXPECT_EQ(param.SQLType, c.sqlType);
-    EXPECT_EQ(param.Value(), Variant(c.sqlType == SQL_WVARCHAR ? 0.8 : 0.7 + 0.1));
+    param.SQLType = t.sqlType;
     param.SetValue(Variant::FromSingle(0.1f));
-    EXPECT_EQ(param.AsString(), "0.1");
-    EXPECT_EQ(param.Value(), Variant(0.1));
+    EXPECT_EQ(BoundText(param), "0.1");
+    EXPECT_EQ(param.Value(), Variant::FromSingle(0.1f));
+    EXPECT_EQ(param.AsString(), "0,100000001490116");
+    // Another text is a text again.
+    param.SetAsString("12,5");
+    EXPECT_EQ(param.Value(), Variant("12,5"));
+    EXPECT_EQ(param.AsFloat(), 0);
   }
 }
 

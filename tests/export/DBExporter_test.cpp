@@ -287,6 +287,55 @@ TEST(DBExporter, WritesFloatsIntoTextColumnsAsTheirShortestText) {
   }
 }
 
+// Float fields of the numbers users hold find the varchar rows that hold their codes: the
+// UPDATE changes them, where an exponent text ("1.2e+07") would match none and the INSERT
+// would add each row again.
+TEST(DBExporter, UpdatesTheRowsWhoseTextCodesAreTheFloats) {
+  IMP_REQUIRE_PG(pg);
+  const struct {
+    const char* key;
+    const char* value;
+    const char* code;
+  } sources[] = {
+      {"ROUND", "cast(100000 as double precision)", "100000"},
+      {"MILLIONS", "cast(12000000 as double precision)", "12000000"},
+      {"REAL", "cast(2000000 as real)", "2000000"},
+      {"MONEY", "cast(25000000 as money)", "25000000"},
+      {"SMALL", "cast(0.0001 as double precision)", "0.0001"},
+      {"NEGATIVE", "cast(-5601234000000 as double precision)", "-5601234000000"},
+      {"PRODUCT", "cast(4.35 as double precision) * 100", "434.99999999999994"},
+  };
+  auto source = pgtest::PgConnect(pg);
+  for (const char separator : {'.', ','}) {
+    SCOPED_TRACE(separator);
+    TFormatSettingsGuard format;
+    FormatSettings().DecimalSeparator = separator;
+    FormatSettings().ThousandSeparator = separator == ',' ? '.' : ',';
+    const TDestination dest(pg, DestLines(pg));
+    TReportDataModuleEx module;
+    std::string start = "delete from dbx_items";
+    std::string config;
+    std::string expected;
+    int id = 20;
+    for (const auto& s : sources) {
+      ++id;
+      start += "; insert into dbx_items values (" + std::to_string(id) + ", '" + s.code + "', 0)";
+      expected += (expected.empty() ? "" : ",") + std::to_string(id) + ":" + s.code + ":" +
+                  std::to_string(id);
+      auto* query = new TODBCQuery(&module);  // owned by the module
+      query->SetName(std::string("Q") + s.key);
+      query->SetConnection(source.get());
+      query->SetSQL("select " + std::to_string(id) + " as id, " + s.value + " as v");
+      config += std::string("<") + s.key +
+                "><UPDATE>update dbx_items set qty = :ID where name = :V</UPDATE>"
+                "<INSERT>insert into dbx_items (id, name, qty) values (:ID, :V, -1)</INSERT></" +
+                s.key + ">";
+    }
+    RunWriter(module, "<START_SCRIPT>" + start + "</START_SCRIPT>" + config);
+    EXPECT_EQ(dest.Rows(), expected);
+  }
+}
+
 TEST(DBExporter, FailureRollsBackTheWholeWrite) {
   IMP_REQUIRE_PG(pg);
   const std::string start = "<START_SCRIPT>delete from dbx_items</START_SCRIPT>";

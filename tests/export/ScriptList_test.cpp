@@ -120,11 +120,14 @@ TEST(ScriptList, FetchesPostgreSQLRowsThroughACursorUnlessTheSectionSays) {
     std::vector<std::string> params;
   };
   const TCase cases[] = {
-      {"PostgreSQL", "[ODBCPOSTGRESQL]\nDRIVER=PostgreSQL ANSI\n",
+      {"PostgreSQL",
+       "[ODBCPOSTGRESQL]\nDRIVER=PostgreSQL ANSI\n",
        {"DRIVER=PostgreSQL ANSI", "UseDeclareFetch=1", "Fetch=1000"}},
-      {"the section's own choice", "[ODBCPOSTGRESQL]\nDriver=PostgreSQL Unicode\nFetch=50\n",
+      {"the section's own choice",
+       "[ODBCPOSTGRESQL]\nDriver=PostgreSQL Unicode\nFetch=50\n",
        {"Driver=PostgreSQL Unicode", "Fetch=50", "UseDeclareFetch=1"}},
-      {"switched off", "[ODBCPOSTGRESQL]\nDRIVER=PostgreSQL ANSI\nUseDeclareFetch=0\n",
+      {"switched off",
+       "[ODBCPOSTGRESQL]\nDRIVER=PostgreSQL ANSI\nUseDeclareFetch=0\n",
        {"DRIVER=PostgreSQL ANSI", "UseDeclareFetch=0"}},
       {"another driver", "[ODBCPOSTGRESQL]\nDRIVER=SQL Server\n", {"DRIVER=SQL Server"}},
   };
@@ -236,6 +239,34 @@ TEST_F(ScriptListRun, SkipsAScriptSwitchedOffUnlessAuto) {
   EXPECT_EQ(list_->DataIni(), EncodeDate(2026, 3, 2));
   list_->Execute(true);
   EXPECT_EQ(Output(), "ON   \r\n");
+}
+
+// A script run after one that set ',' as decimal separator computes with the floats of its
+// group row: the texts of the run parameters it stores them in are the numbers' texts under
+// that separator, which StrToFloat reads back, and a text column finds a round code.
+TEST_F(ScriptListRun, FloatsStoredInRunParametersReadBackUnderAnEarlierScriptsComma) {
+  IMP_REQUIRE_PG(pg);
+  Start(pg);
+  list_->FileList.Clear();
+  list_->FileList.Add(
+      "<CONFIG><OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>comma.txt</FILENAME>"
+      "<DECIMALSEPARATOR>,</DECIMALSEPARATOR><R>[sV:-1]</R></CONFIG><REPORTDATASETS><DATASET>"
+      "<NAME>R</NAME><SQL>select 'x' as v from rdb$database</SQL></DATASET></REPORTDATASETS>");
+  list_->FileList.Add(
+      "<CONFIG><OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>p.txt</FILENAME>"
+      "<SEPARATE_BY_SQL>select cast(4.35 as float8) as peso, cast(9.99 as float8) as unit, "
+      "cast(12.5 as float8) as preco, cast(12000000 as float8) as cod from rdb$database"
+      "</SEPARATE_BY_SQL><R>[sV:-60]</R></CONFIG><REPORTDATASETS><DATASET><NAME>R</NAME><SQL>"
+      "select cast(<SCRIPT>program P; begin "
+      "SetParamValue('GRAMAS', GetParam('PESO').Value * 100); "
+      "SetParamValue('TOTAL', GetParam('UNIT').Value * 1.23); "
+      "SetParamValue('X', GetParam('PRECO').Value); SetParamValue('C', GetParam('COD').Value); "
+      "write('''' + GetParamValue('GRAMAS') + ' ' + GetParamValue('TOTAL') + ' ' + "
+      "FloatToStr(StrToFloat(GetParamValue('X')) * 2) + ' ' + GetParamValue('C') + '''') "
+      "end.</SCRIPT> as varchar(40)) || (select ' ' || c from (values ('12000000')) t(c) where "
+      "c = :COD) as v from rdb$database</SQL></DATASET></REPORTDATASETS>");
+  list_->Execute(false);
+  EXPECT_EQ(Output(), "435 12,2877 25 12000000 12000000" + std::string(28, ' ') + "\r\n");
 }
 
 // A script file writing the file f.txt with one record.

@@ -43,12 +43,15 @@ TEST(FloatText, FloatToStrUsesTheDecimalSeparator) {
 }
 
 // Doubles and singles as the fewest digits that read back as the same value, with '.' under
-// any process separator; the single's own digits, not those of the double it widens to.
+// any process separator, laid out as FloatToStr lays out its text: the numbers users hold are
+// never written with an exponent, which a text column would not match; the single's own
+// digits, not those of the double it widens to.
 TEST(FloatText, ShortestFloatTextReadsBackAsTheSameValue) {
   TFormatSettingsGuard guard;
   FormatSettings().DecimalSeparator = ',';
   FormatSettings().ThousandSeparator = '.';
   const double inf = std::numeric_limits<double>::infinity();
+  volatile double factor = 100;  // computed at run time, as a script computes it
   const struct {
     const char* name;
     double value;
@@ -58,12 +61,24 @@ TEST(FloatText, ShortestFloatTextReadsBackAsTheSameValue) {
       {"a tenth", 0.1, "0.1"},
       {"a sum off the decimal", 0.7 + 0.1, "0.7999999999999999"},
       {"seventeen digits", 0.1 + 0.2, "0.30000000000000004"},
+      {"a product off the decimal", 4.35 * factor, "434.99999999999994"},
+      {"a product of two decimals", 9.99 * (factor / 100) * 1.23, "12.287700000000001"},
       {"negative", -19.99, "-19.99"},
       {"whole", 100.0, "100"},
-      {"small, exponent shorter", 1e-7, "1e-07"},
-      {"large, exponent shorter", 1e21, "1e+21"},
-      {"sixteen integer digits", 1234567890123456.0, "1234567890123456"},
-      {"denormal", 5e-324, "5e-324"},
+      {"round hundred thousand", 100000.0, "100000"},
+      {"round twelve million", 12000000.0, "12000000"},
+      {"negative round", -2500000.0, "-2500000"},
+      {"thirteen digits with zeros", 5601234000000.0, "5601234000000"},
+      {"fifteen integer digits", 999999999999999.0, "999999999999999"},
+      {"sixteen digits below 1e15", 123456789012345.67, "123456789012345.67"},
+      {"1e15 turns to the exponent, as FloatToStr", 1e15, "1E15"},
+      {"sixteen integer digits", 1234567890123456.0, "1.234567890123456E15"},
+      {"large", 1e21, "1E21"},
+      {"a ten-thousandth stays fixed", 0.0001, "0.0001"},
+      {"negative small", -0.00012, "-0.00012"},
+      {"smaller turns to the exponent, as FloatToStr", 1e-5, "1E-5"},
+      {"small with digits", 1.5e-7, "1.5E-7"},
+      {"denormal", 5e-324, "5E-324"},
       {"zero", 0.0, "0"},
       {"negative zero", -0.0, "0"},
       {"not a number", std::nan(""), "NAN"},
@@ -87,11 +102,18 @@ TEST(FloatText, ShortestFloatTextReadsBackAsTheSameValue) {
       {"a tenth", 0.1f, "0.1"},
       {"a third", 1.0f / 3.0f, "0.33333334"},
       {"seven digits", 1234.567f, "1234.567"},
-      {"large", 3.4e38f, "3.4e+38"},
+      {"round two million", 2000000.0f, "2000000"},
+      {"round, eight digits", 25000000.0f, "25000000"},
+      {"a ten-thousandth", 0.0001f, "0.0001"},
+      {"large", 3.4e38f, "3.4E38"},
   };
   for (const auto& c : singles) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ShortestFloatText(c.value), c.expected);
+    const std::string text = ShortestFloatText(c.value);
+    EXPECT_EQ(text, c.expected);
+    double back = 0;
+    ASSERT_TRUE(TryStrToFloat(text, back, PointFormatSettings()));
+    EXPECT_EQ(static_cast<float>(back), c.value);
   }
 }
 

@@ -5,6 +5,7 @@
 // it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <initializer_list>
@@ -69,7 +70,9 @@ constexpr const char* kMarkerTables[] = {
 // on, and a fixed-char P.
 constexpr const char* kGroupRow =
     "select cast(12.50 as numeric(10,2)) as num, cast('2026-03-01 10:00:00.5' as timestamp) as "
-    "ts, cast('2026-03-01 10:00:00.123456' as timestamp) as tsu, cast('x' as char(30)) as p";
+    "ts, cast('2026-03-01 10:00:00.123456' as timestamp) as tsu, cast('x' as char(30)) as p, "
+    "cast(4.35 as float8) as peso, cast(9.99 as float8) as unit, cast(12.5 as float8) as preco, "
+    "cast(2000000 as real) as big_real, cast(25000000 as money) as big_money";
 
 class ScriptParamKinds : public ::testing::Test {
  protected:
@@ -114,8 +117,11 @@ class ScriptParamKinds : public ::testing::Test {
     const TScriptResult r = host_.ExecuteScript(source, &params);
     if (transaction_.Active()) transaction_.Rollback();
     if (r.ResultCode == 0) return r.ResultString;
-    const std::size_t cut = r.ResultString.rfind('\r');
-    return "!" + r.ResultString.substr(cut == std::string::npos ? 0 : cut + 1);
+    // The last line of the message.
+    const std::string message =
+        r.ResultString.substr(0, r.ResultString.find_last_not_of("\r\n") + 1);
+    const std::size_t cut = message.find_last_of("\r\n");
+    return "!" + message.substr(cut == std::string::npos ? 0 : cut + 1);
   }
 
   std::unique_ptr<TPgDatabase> db_;
@@ -138,6 +144,8 @@ constexpr const char* kNotDouble =
 constexpr const char* kNotDate =
     "!Could not convert variant of type (UnicodeString) into type (Date)";
 constexpr const char* kRefused = "!Invalid data conversion";
+// A date beyond the database's range, refused there.
+constexpr const char* kOutOfRange = "!Native error code: 1";
 
 // Each kind given to a new parameter, by every reader of kReaders in order: what the readers
 // gave before text parameters remembered numbers and moments, then the cells that changed on
@@ -248,16 +256,13 @@ TEST_F(ScriptParamKinds, EveryKindGivenToANewParameterReadsBackAsItWas) {
         "!Could not convert variant of type (Null) into type (Date)",
         "!Could not convert variant of type (Null) into type (Double)", "", "", "", "", ""}},
   };
-  // A currency or decimal reads back as the number it was, as a float does; a float's text is
-  // the '.' text it is bound with, as a currency's always was; a text marker takes a moment's
-  // fraction of a second, which the driver drops from a TIMESTAMP structure.
+  // A currency or decimal reads back as the number it was, as a float does; a text marker takes
+  // a moment's fraction of a second, which the driver drops from a TIMESTAMP structure.
   const struct {
     const char* kind;
     const char* reader;
     const char* now;
   } changed[] = {
-      {"float", "GetParamValue", "12.5"},
-      {"float", "AsString", "12.5"},
       {"currency", "Value", "12,5"},
       {"currency", "plus one", "13,5"},
       {"currency", "equals the value given", "True"},
@@ -296,6 +301,132 @@ TEST_F(ScriptParamKinds, EveryKindGivenToANewParameterReadsBackAsItWas) {
           expected = c.now;
       }
       EXPECT_EQ(Read(kind.code, kind.var, reader, {"NUM", "TS", "TSU"}), expected);
+    }
+  }
+}
+
+// A script's own reading of a parameter's text as a number.
+constexpr TReader kStrToFloat = {"StrToFloat of GetParamValue", "",
+                                 "FloatToStr(StrToFloat(GetParamValue('P')))"};
+
+// Floats as users hold them (computed, round, small, negative; from the group row's double,
+// real and money columns) given to a new parameter, by every reader and the script's own
+// StrToFloat of its text, under '.' and under a ',' that an earlier script of the run left:
+// every cell is what the readers gave before text parameters remembered numbers. The texts are the
+// number's FloatToStr text under the separator in force, which StrToFloat reads back; a text column
+// gets every digit with '.'.
+TEST_F(ScriptParamKinds, FloatsGivenToANewParameterReadBackAsTheNumbersTheyAre) {
+  IMP_REQUIRE_PG(pg);
+  Connect(pg);
+  constexpr std::size_t kCount = kReaderCount + 1;
+  std::array<TReader, kCount> readers{};
+  std::copy(std::begin(kReaders), std::end(kReaders), readers.begin());
+  readers[kReaderCount] = kStrToFloat;
+  const struct {
+    const char* name;
+    const char* code;
+    const char* var;
+    std::array<const char*, kCount> point, comma;
+  } kinds[] = {
+      {"computed from a group double",
+       "f := GetParam('PESO').Value * 100;",
+       "f",
+       {"435", "435", "435", "False", "True", "436", "True", "1901-03-10 00:00:00.000",
+        "10/03/1901", "1901-03-10 00:00:00.000", "435", "1901-03-09", "00:00:00",
+        "1901-03-10 00:00:00", "434.99999999999994", "434.99999999999994", "435"},
+       {"435", "435", "435", "False", "True", "436", "True", "1901-03-10 00:00:00.000",
+        "10/03/1901", "1901-03-10 00:00:00.000", "435", "1901-03-09", "00:00:00",
+        "1901-03-10 00:00:00", "434.99999999999994", "434.99999999999994", "435"}},
+      {"product of a group double",
+       "f := GetParam('UNIT').Value * 1.23;",
+       "f",
+       {"12.2877", "12.2877", "12.2877", "False", "True", "13.2877", "True",
+        "1900-01-11 06:54:17.280", "11/01/1900", "1900-01-11 06:54:17.280", "12.2877", "1900-01-11",
+        "06:54:17.28", "1900-01-11 06:54:17.28", "12.287700000000001", "12.287700000000001",
+        "12.2877"},
+       {"12,2877", "12,2877", "12,2877", "False", "True", "13,2877", "True",
+        "1900-01-11 06:54:17.280", "11/01/1900", "1900-01-11 06:54:17.280", "12,2877", "1900-01-11",
+        "06:54:17.28", "1900-01-11 06:54:17.28", "12.287700000000001", "12.287700000000001",
+        "12,2877"}},
+      {"group double",
+       "w := GetParam('PRECO').Value;",
+       "w",
+       {"12.5", "12.5", "12.5", "False", "True", "13.5", "True", "1900-01-11 12:00:00.000",
+        "11/01/1900", "1900-01-11 12:00:00.000", "12.5", "1900-01-11", "12:00:00",
+        "1900-01-11 12:00:00", "12.5", "12.5", "12.5"},
+       {"12,5", "12,5", "12,5", "False", "True", "13,5", "True", "1900-01-11 12:00:00.000",
+        "11/01/1900", "1900-01-11 12:00:00.000", "12,5", "1900-01-11", "12:00:00",
+        "1900-01-11 12:00:00", "12.5", "12.5", "12,5"}},
+      {"round",
+       "f := 100000;",
+       "f",
+       {"100000", "100000", "100000", "False", "True", "100001", "True", "2173-10-14 00:00:00.000",
+        "14/10/2173", "2173-10-14 00:00:00.000", "100000", "2173-10-14", "00:00:00",
+        "2173-10-14 00:00:00", "100000", "100000", "100000"},
+       {"100000", "100000", "100000", "False", "True", "100001", "True", "2173-10-14 00:00:00.000",
+        "14/10/2173", "2173-10-14 00:00:00.000", "100000", "2173-10-14", "00:00:00",
+        "2173-10-14 00:00:00", "100000", "100000", "100000"}},
+      {"round millions",
+       "f := 12000000;",
+       "f",
+       {"12000000", "12000000", "12000000", "False", "True", "12000001", "True",
+        "34754-11-18 00:00:00.000", "18/11/34754", "34754-11-18 00:00:00.000", "12000000",
+        kOutOfRange, "00:00:00", kOutOfRange, "12000000", "12000000", "12000000"},
+       {"12000000", "12000000", "12000000", "False", "True", "12000001", "True",
+        "34754-11-18 00:00:00.000", "18/11/34754", "34754-11-18 00:00:00.000", "12000000",
+        kOutOfRange, "00:00:00", kOutOfRange, "12000000", "12000000", "12000000"}},
+      {"small",
+       "f := 0.0001;",
+       "f",
+       {"0.0001", "0.0001", "0.0001", "False", "True", "1.0001", "True", "1899-12-30 00:00:08.640",
+        "30/12/1899", "1899-12-30 00:00:08.640", "0.0001", "1899-12-30", "00:00:08.64",
+        "1899-12-30 00:00:08.64", "0.0001", "0.0001", "0.0001"},
+       {"0,0001", "0,0001", "0,0001", "False", "True", "1,0001", "True", "1899-12-30 00:00:08.640",
+        "30/12/1899", "1899-12-30 00:00:08.640", "0,0001", "1899-12-30", "00:00:08.64",
+        "1899-12-30 00:00:08.64", "0.0001", "0.0001", "0,0001"}},
+      {"negative",
+       "f := -12000000.5;",
+       "f",
+       {"-12000000.5", "-12000000.5", "-12000000.5", "False", "True", "-11999999.5", "True",
+        "0000-00-00 12:00:00.000", "00/00/0000", "0000-00-00 12:00:00.000", "-12000000.5",
+        kOutOfRange, "12:00:00", kOutOfRange, "-12000000.5", "-12000000.5", "-12000000.5"},
+       {"-12000000,5", "-12000000,5", "-12000000,5", "False", "True", "-11999999,5", "True",
+        "0000-00-00 12:00:00.000", "00/00/0000", "0000-00-00 12:00:00.000", "-12000000,5",
+        kOutOfRange, "12:00:00", kOutOfRange, "-12000000.5", "-12000000.5", "-12000000,5"}},
+      {"group real",
+       "w := GetParam('BIG_REAL').Value;",
+       "w",
+       {"2000000", "2000000", "2000000", "False", "True", "2000001", "True",
+        "7375-10-23 00:00:00.000", "23/10/7375", "7375-10-23 00:00:00.000", "2000000", "7375-10-23",
+        "00:00:00", "7375-10-23 00:00:00", "2000000", "2000000", "2000000"},
+       {"2000000", "2000000", "2000000", "False", "True", "2000001", "True",
+        "7375-10-23 00:00:00.000", "23/10/7375", "7375-10-23 00:00:00.000", "2000000", "7375-10-23",
+        "00:00:00", "7375-10-23 00:00:00", "2000000", "2000000", "2000000"}},
+      {"group money",
+       "w := GetParam('BIG_MONEY').Value;",
+       "w",
+       {"25000000", "25000000", "25000000", "False", "True", "25000001", "True",
+        "70347-09-03 00:00:00.000", "03/09/70347", "70347-09-03 00:00:00.000", "25000000",
+        "4811-09-03", "00:00:00", "4811-09-03 00:00:00", "25000000", "25000000", "25000000"},
+       {"25000000", "25000000", "25000000", "False", "True", "25000001", "True",
+        "70347-09-03 00:00:00.000", "03/09/70347", "70347-09-03 00:00:00.000", "25000000",
+        "4811-09-03", "00:00:00", "4811-09-03 00:00:00", "25000000", "25000000", "25000000"}},
+  };
+  for (const bool comma : {false, true}) {
+    const TFormatSettingsGuard guard;
+    UseDayMonthYearAndComma();
+    if (!comma) {
+      FormatSettings().DecimalSeparator = '.';
+      FormatSettings().ThousandSeparator = ',';
+    }
+    for (const auto& kind : kinds) {
+      for (std::size_t i = 0; i < kCount; ++i) {
+        const TReader& reader = readers[i];
+        SCOPED_TRACE(std::string(comma ? "',' " : "'.' ") + kind.name + " by " + reader.name);
+        EXPECT_EQ(
+            Read(kind.code, kind.var, reader, {"PESO", "UNIT", "PRECO", "BIG_REAL", "BIG_MONEY"}),
+            comma ? kind.comma[i] : kind.point[i]);
+      }
     }
   }
 }
