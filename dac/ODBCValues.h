@@ -262,9 +262,9 @@ class TODBCSQLVAR {
   // keeps it as character text.
   void SetAsNumberText(const std::string& text, TNumberText kind);
   // A double or single that a text-typed holder keeps as its ShortestFloatText, the text the
-  // driver is sent: the readers give the float back as a holder of its own C type would
-  // (AsString its FloatToStr text under the process separator), except that the whole-number
-  // readers of text and AsBcd read the exact text.
+  // driver is sent: AsInteger, AsFloat, AsCurrency, AsDateTime, AsString (FloatToStr's text
+  // under the process separator) and AsVariant give the float back as a holder of its own C
+  // type would; AsSmallInt, AsWord, AsLargeInt and AsBcd read the text, which is exact.
   struct THeldFloat {
     double value = 0;
     bool single = false;
