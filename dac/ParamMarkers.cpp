@@ -1,7 +1,7 @@
 #include "dac/ParamMarkers.h"
 
-#include "dac/BlockComment.h"
 #include "dac/DialectRules.h"
+#include "dac/SQLMarks.h"
 
 namespace imp {
 
