@@ -146,14 +146,18 @@ void RunRowsWriter(const std::string& update) {
                         "</UPDATE><INSERT>insert into dest (k, v) values (:K, :V)</INSERT></ROWS>");
 }
 
-// Tables dest (1 old), audit and stats (0) made anew.
+// Tables dest (1 old), audit and stats (0) made anew, with what the cases call.
 void ResetRowsTables(TODBCConnection& check) {
   RunSQL(check,
          "drop table if exists dest cascade; drop table if exists audit; "
          "drop table if exists stats; drop function if exists count_update;"
          "create table dest (k integer, v varchar(20)); insert into dest values (1, 'old');"
          "create table audit (k integer); create table stats (n integer);"
-         "insert into stats values (0)");
+         "insert into stats values (0);"
+         "create or replace procedure upd_p(pk integer, pv varchar) language sql as "
+         "$$ update dest set v = pv where k = pk $$;"
+         "create or replace function upd_f(pk integer, pv varchar) returns integer "
+         "language sql as $$ update dest set v = pv where k = pk returning 1 $$");
 }
 
 // The rows of dest as "k:v" joined by ",".
@@ -198,6 +202,14 @@ TEST(DBExporter, ChoosesTheInsertByTheCountOfTheElementsUpdateStatement) {
        "set datestyle to ISO; with src as (select cast(:K as integer) as k) "
        "update dest set v = :V from src where dest.k = src.k",
        ""},
+      {"a WITH ... UPDATE alone",
+       "with src as (select cast(:K as integer) as k) update dest set v = :V from src "
+       "where dest.k = src.k",
+       ""},
+      {"a MERGE",
+       "merge into dest using (select cast(:K as integer) as k, cast(:V as varchar(20)) as v) "
+       "as src on dest.k = src.k when matched then update set v = src.v",
+       ""},
       {"a line comment that names the markers", "-- match on :K\n" + update, ""},
       {"a line comment with an apostrophe", "-- the key's row\n" + update, ""},
       {"names that end where comments open",
@@ -217,6 +229,33 @@ TEST(DBExporter, ChoosesTheInsertByTheCountOfTheElementsUpdateStatement) {
     if (*c.setup != 0) RunSQL(*check, c.setup);
     RunRowsWriter(c.update);
     EXPECT_EQ(DestRows(*check), "1:n1,2:n2b,3:n3");
+  }
+}
+
+// On psqlODBC a CALL answers 0 rows and a SELECT the rows it returns, whatever they changed:
+// an element whose only statement cannot tell a changed row by its count is refused before
+// any row is written.
+TEST(DBExporter, RefusesAnUpdateElementWhoseCountTellsNoChangedRow) {
+  IMP_REQUIRE_PG(pg);
+  const struct {
+    const char* update;
+    const char* what;
+  } cases[] = {
+      {"call upd_p(:K, :V)", "a CALL"},
+      {"select upd_f(:K, :V)", "a SELECT"},
+      {"do $$ begin update dest set v = 'x' where k = 1; end $$", "a DO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.update);
+    TFormatSettingsGuard format;
+    const TDestination dest(pg, DestLines(pg));
+    const auto check = pgtest::PgConnect(pg);
+    ResetRowsTables(*check);
+    ExpectError<EDatabaseError>([&] { RunRowsWriter(c.update); },
+                                std::string("The UPDATE statement of ROWS is ") + c.what +
+                                    ": its count does not tell whether a row changed; write it "
+                                    "as an UPDATE.");
+    EXPECT_EQ(DestRows(*check), "1:old");
   }
 }
 
