@@ -55,6 +55,7 @@ TParsedSQL ConvertParamMarkers(const std::string_view sql, const TODBCDrvType dr
       applyRules && DialectRulesEnabled ? ApplyDialectRules(sql, drv) : std::string(sql);
   const std::string_view view(text);
   const bool postgres = drv == drvtPostgreSQL;
+  const bool mysql = drv == drvtMySql || drv == drvtMySql3;
   const std::size_t n = text.size();
   TParsedSQL result;
   result.sql.reserve(n);
@@ -105,8 +106,10 @@ TParsedSQL ConvertParamMarkers(const std::string_view sql, const TODBCDrvType dr
     } else if (c == '/' && next == '*') {
       // PostgreSQL nests them; the other databases end one at the first */.
       pass(BlockCommentEnd(view, i, postgres));
-    } else if (c == '-' && next == '-') {
-      // Up to the line end, which is code again. psqlODBC reads it so when it counts markers.
+    } else if (c == '-' && next == '-' &&
+               (!mysql || i + 2 == n || static_cast<unsigned char>(text[i + 2]) <= ' ')) {
+      // Up to the line end, which is code again; psqlODBC reads it so when it counts markers.
+      // MySQL reads one only before a blank or control character: 5--1 is 5 - -1 there.
       pass(view.find_first_of("\r\n", i + 2));
     } else if (const std::size_t tag = postgres ? DollarTagLength(view, i) : 0; tag > 0) {
       const std::size_t close = view.find(view.substr(i, tag), i + tag);

@@ -90,8 +90,9 @@ TEST(ParamMarkers, ConvertsMarkersOutsideLiteralsAndComments) {
   }
 }
 
-// PostgreSQL nests block comments; the other kinds end one at the first */.
-TEST(ParamMarkers, ReadsBlockCommentsAsTheDriverKindDoes) {
+// PostgreSQL nests block comments; the other kinds end one at the first */. MySQL opens a
+// -- comment only before a blank or control character.
+TEST(ParamMarkers, ReadsCommentsAsTheDriverKindDoes) {
   const char* const sql = "select :a /* x /* y */ :b */ :c";
   const TParsedSQL pg = ConvertParamMarkers(sql, drvtPostgreSQL, false);
   EXPECT_EQ(pg.sql, "select ? /* x /* y */ :b */ ?");
@@ -105,6 +106,10 @@ TEST(ParamMarkers, ReadsBlockCommentsAsTheDriverKindDoes) {
   const TParsedSQL open = ConvertParamMarkers("/* /* */ :b", drvtPostgreSQL, false);
   EXPECT_EQ(open.sql, "/* /* */ :b");
   EXPECT_TRUE(open.names.empty());
+
+  const char* const dashes = "select 5--1, :a --\t:b\n, :c --";
+  EXPECT_EQ(ConvertParamMarkers(dashes, drvtMySql, false).names, (Names{"a", "c"}));
+  EXPECT_EQ(ConvertParamMarkers(dashes, drvtPostgreSQL, false).names, Names{"c"});
 }
 
 // PostgreSQL's dollar quotes and E'...' literals hold no marker; the other kinds read a
