@@ -1,7 +1,9 @@
 #include "dac/ParamMarkers.h"
 
-#include "dac/BlockComment.h"
+#include <algorithm>
+
 #include "dac/DialectRules.h"
+#include "dac/SQLMarks.h"
 
 namespace imp {
 
@@ -51,51 +53,73 @@ TParsedSQL ConvertParamMarkers(const std::string_view sql, const TODBCDrvType dr
                                const bool applyRules) {
   const std::string text =
       applyRules && DialectRulesEnabled ? ApplyDialectRules(sql, drv) : std::string(sql);
+  const std::string_view view(text);
+  const bool postgres = drv == drvtPostgreSQL;
+  const bool mysql = drv == drvtMySql || drv == drvtMySql3;
   const std::size_t n = text.size();
   TParsedSQL result;
   result.sql.reserve(n);
+  // Copies text[i, end) (to the end of the text for npos) unread and continues there.
+  std::size_t i = 0;
+  const auto pass = [&](const std::size_t end) {
+    const std::size_t stop = end == std::string_view::npos ? n : end;
+    result.sql.append(text, i, stop - i);
+    i = stop;
+  };
   // Texts are UTF-8: every byte of a multi-byte character is >= 0x80, so a byte-wise scan
   // never takes part of one for a marker, quote or delimiter.
   char openQuote = 0;
-  std::size_t i = 0;
+  bool escapes = false;  // the open literal is PostgreSQL's E'...', read with backslash escapes
   while (i < n) {
     const char c = text[i];
     const char next = i + 1 < n ? text[i + 1] : '\0';
-    if (openQuote == 0 && c == '?') {
+    if (openQuote != 0) {
+      if (escapes && c == '\\') {
+        pass(std::min(i + 2, n));
+        continue;
+      }
+      // A doubled quote closes and opens again.
+      if (c == openQuote) openQuote = 0;
+      result.sql += c;
+      ++i;
+    } else if (c == '?') {
       result.names.push_back("PARAM" + std::to_string(result.names.size()));
       result.sql += '?';
       ++i;
-    } else if (openQuote == 0 && c == ':' && next == ':') {
+    } else if (c == ':' && next == ':') {
       result.sql += ':';
       i += 2;
-    } else if (openQuote == 0 && c == ':') {
+    } else if (c == ':') {
       std::size_t end = i + 1;
       // A "::" after the name (a PostgreSQL cast) is no part of it: it is read as every
       // "::" is, so the marker keeps the name its parameter is given by.
-      bool doubleColon = false;
       while (end < n && (openQuote != 0 || !IsNameDelimiter(text[end]))) {
-        doubleColon = openQuote == 0 && text[end] == ':' && end + 1 < n && text[end + 1] == ':';
-        if (doubleColon) break;
+        if (openQuote == 0 && text[end] == ':' && end + 1 < n && text[end + 1] == ':') break;
         if (IsLiteralChar(text[end])) SeeLiteralChar(openQuote, text[end]);
         ++end;
       }
       result.names.push_back(UnquoteName(text.substr(i + 1, end - i - 1)));
       result.sql += '?';
-      if (doubleColon) {
-        i = end;
-        continue;
-      }
-      // The delimiter that ended the name is kept but not examined.
-      if (end < n) result.sql += text[end];
-      i = end + 1;
-    } else if (openQuote == 0 && c == '/' && next == '*') {
-      // PostgreSQL nests them; the other databases end one at the first */.
-      const std::size_t close = BlockCommentEnd(std::string_view(text), i, drv == drvtPostgreSQL);
-      const std::size_t end = close == std::string_view::npos ? n : close;
-      result.sql.append(text, i, end - i);
+      // The character that ended the name is read like any other: "-" or "/" may open a
+      // comment.
       i = end;
+    } else if (c == '/' && next == '*') {
+      // PostgreSQL nests them; the other databases end one at the first */.
+      pass(BlockCommentEnd(view, i, postgres));
+    } else if (c == '-' && next == '-' &&
+               (!mysql || i + 2 == n || static_cast<unsigned char>(text[i + 2]) <= ' ')) {
+      // Up to the line end, which is code again; psqlODBC reads it so when it counts markers.
+      // MySQL reads one only before a blank or control character: 5--1 is 5 - -1 there.
+      pass(view.find_first_of("\r\n", i + 2));
+    } else if (const std::size_t tag = postgres ? DollarTagLength(view, i) : 0; tag > 0) {
+      const std::size_t close = view.find(view.substr(i, tag), i + tag);
+      pass(close == std::string_view::npos ? close : close + tag);
     } else {
-      if (IsLiteralChar(c)) SeeLiteralChar(openQuote, c);
+      if (IsLiteralChar(c)) {
+        openQuote = c;
+        escapes = postgres && c == '\'' && i > 0 && (text[i - 1] == 'E' || text[i - 1] == 'e') &&
+                  (i < 2 || !IsSQLNameChar(text[i - 2]));
+      }
       result.sql += c;
       ++i;
     }

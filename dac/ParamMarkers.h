@@ -20,8 +20,10 @@ struct TParsedSQL {
 // Rewrites sql by the dialect rules of drv when applyRules and DialectRulesEnabled are both
 // on, then converts the markers. A "?" gets the name "PARAM" + its index among all markers;
 // a repeated name gives a second entry. "::" becomes ":"; markers inside quotes ('..', "..",
-// `..`) and /* */ comments (nested on drvtPostgreSQL) are left alone. Throws ERegExpr when a
-// rule's pattern is invalid.
+// `..`), /* */ comments (nested on drvtPostgreSQL) and -- comments up to the line end (on
+// MySQL only where a blank or control character follows the dashes) are left alone, and on
+// drvtPostgreSQL also inside dollar quotes ($$..$$, $tag$..$tag$) and E'..' literals with
+// backslash escapes. Throws ERegExpr when a rule's pattern is invalid.
 [[nodiscard]] TParsedSQL ConvertParamMarkers(std::string_view sql, TODBCDrvType drv,
                                              bool applyRules);
 

@@ -1,6 +1,6 @@
 #include "script/SQLText.h"
 
-#include "dac/BlockComment.h"
+#include "dac/SQLMarks.h"
 #include "rtl/Utf8.h"
 
 namespace imp::sqltext {
@@ -50,10 +50,7 @@ std::u32string AsciiUpper(std::u32string_view text) {
   return out;
 }
 
-bool IsNameChar(char32_t c) {
-  return c == U'_' || c == U'$' || (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') ||
-         (c >= U'a' && c <= U'z') || c >= 0x80;
-}
+bool IsNameChar(char32_t c) { return IsSQLNameChar(c); }
 
 TSQLDialect SQLDialectOf(TDBType kind) {
   switch (kind) {
@@ -68,15 +65,6 @@ TSQLDialect SQLDialectOf(TDBType kind) {
     case DBPostgreSQL: return {.DollarQuotes = true, .NestedComments = true};
     default: return {};
   }
-}
-
-std::size_t DollarTagLength(std::u32string_view text, std::size_t i) {
-  // A dollar inside a name (rdb$database) opens nothing.
-  if (i >= text.size() || text[i] != U'$' || (i > 0 && IsNameChar(text[i - 1]))) return 0;
-  std::size_t end = i + 1;
-  if (end < text.size() && text[end] >= U'0' && text[end] <= U'9') return 0;
-  while (end < text.size() && text[end] != U'$' && IsNameChar(text[end])) ++end;
-  return end < text.size() && text[end] == U'$' ? end + 1 - i : 0;
 }
 
 std::size_t BlockCommentLength(std::u32string_view text, std::size_t i, bool nested) {

@@ -34,10 +34,6 @@ struct TSQLDialect {
 };
 TSQLDialect SQLDialectOf(TDBType kind);
 
-// The length of the dollar-quote tag ($$ or $tag$, tag a name that starts with no digit)
-// at text[i]; 0 when none starts there or the dollar stands inside a name.
-std::size_t DollarTagLength(std::u32string_view text, std::size_t i);
-
 // The length of the /* */ comment at text[i], its closing mark included (nested ones too
 // when nested); npos when it is not closed, 0 when none starts there.
 std::size_t BlockCommentLength(std::u32string_view text, std::size_t i, bool nested);

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "dac/SQLMarks.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
 #include "script/SQLText.h"
@@ -90,8 +91,7 @@ void TSQLParser::Parse() {
 }
 
 std::size_t TSQLParser::DollarTag(std::u32string_view text, std::int32_t start) const {
-  return FDialect.DollarQuotes ? sqltext::DollarTagLength(text, static_cast<std::size_t>(start))
-                               : 0;
+  return FDialect.DollarQuotes ? DollarTagLength(text, static_cast<std::size_t>(start)) : 0;
 }
 
 token_info TSQLParser::GetNextToken() {

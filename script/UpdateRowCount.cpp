@@ -16,6 +16,26 @@ std::string Statements(std::size_t count) {
   return IntToStr(static_cast<std::int64_t>(count)) + (count == 1 ? " statement" : " statements");
 }
 
+// psqlODBC passes the count PostgreSQL's command tag gives: rows changed only for these
+// verbs (WITH ... UPDATE is read as UPDATE); CALL and DO answer 0 and SELECT its rows, whatever
+// they changed.
+bool CountsChangedRows(std::u32string_view verb) {
+  return verb == U"UPDATE" || verb == U"INSERT" || verb == U"DELETE" || verb == U"MERGE";
+}
+
+// A single statement decides on psqlODBC only when its count is one of changed rows.
+void RefuseUncountedVerb(const std::string& subject, std::u32string_view statement,
+                         sqltext::TSQLDialect dialect) {
+  const std::u32string verb = sqltext::StatementVerb(statement, dialect);
+  if (CountsChangedRows(verb)) return;
+  const bool vowel =
+      !verb.empty() && std::u32string_view(U"AEIOU").find(verb[0]) != std::u32string_view::npos;
+  const std::string what =
+      verb.empty() ? "no UPDATE" : (vowel ? "an " : "a ") + sqltext::FromCodePoints(verb);
+  throw EDatabaseError("The " + subject + " is " + what +
+                       ": its count does not tell whether a row changed; write it as an UPDATE.");
+}
+
 }  // namespace
 
 TUpdateRowCount::TUpdateRowCount(TDACSQL& statement, std::string subject)
@@ -27,7 +47,11 @@ TUpdateRowCount::TUpdateRowCount(TDACSQL& statement, std::string subject)
                                                       : statement.Database()->DBType());
   const std::vector<std::u32string> statements =
       sqltext::SplitSQLStatements(sqltext::ToCodePoints(statement.ProcessedSQL()), dialect);
-  if (statements.size() <= 1) return;
+  if (statements.size() <= 1) {
+    if (byStatement_)
+      RefuseUncountedVerb(subject_, statements.empty() ? U"" : statements.front(), dialect);
+    return;
+  }
   statements_ = statements.size();
   while (index_ < statements_ && sqltext::StatementVerb(statements[index_], dialect) != U"UPDATE")
     ++index_;

@@ -15,7 +15,9 @@ class TUpdateRowCount {
   // Reads the statements of the prepared statement's text as the driver received it; subject
   // names the text in messages ("UPDATE statement of ITEMS"). The deciding statement is the
   // text's only one, else its first UPDATE (WITH ... UPDATE too). EDatabaseError when
-  // several statements hold no UPDATE, or stand on a driver other than psqlODBC.
+  // several statements hold no UPDATE, or stand on a driver other than psqlODBC, and on
+  // psqlODBC when the only statement is no UPDATE, INSERT, DELETE or MERGE (a CALL, a SELECT,
+  // a DO block): its count does not tell whether a row changed.
   TUpdateRowCount(TDACSQL& statement, std::string subject);
   TUpdateRowCount(const TUpdateRowCount&) = delete;
   TUpdateRowCount& operator=(const TUpdateRowCount&) = delete;

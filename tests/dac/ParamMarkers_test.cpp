@@ -60,6 +60,20 @@ TEST(ParamMarkers, ConvertsMarkersOutsideLiteralsAndComments) {
        "/* :x ' */ where a = ?",
        {"y"}},
       {"unterminated comment", "select 1 /* :x ?", "select 1 /* :x ?", {}},
+      {"line comment hides markers and quotes up to the line end",
+       "-- match on :K, the key's row ?\nupdate t set v = :V where k = :K -- :V\r\n and ?",
+       "-- match on :K, the key's row ?\nupdate t set v = ? where k = ? -- :V\r\n and ?",
+       {"V", "K", "PARAM2"}},
+      {"line comment ends at a carriage return", "-- :a\r:b", "-- :a\r?", {"b"}},
+      {"unterminated line comment", "select 1 -- :x ?", "select 1 -- :x ?", {}},
+      {"a name ends where a comment opens",
+       "k = :K-- :V\n and v = :V/* :K */",
+       "k = ?-- :V\n and v = ?/* :K */",
+       {"K", "V"}},
+      {"minus signs in a literal and a quoted name",
+       "where 'a--b' = :X and \"c--d\" = :Y",
+       "where 'a--b' = ? and \"c--d\" = ?",
+       {"X", "Y"}},
       {"multi-byte text and names",
        "where n = '\xC3\xA7:x' and c = :c\xC3\xB3"
        "d",
@@ -76,8 +90,9 @@ TEST(ParamMarkers, ConvertsMarkersOutsideLiteralsAndComments) {
   }
 }
 
-// PostgreSQL nests block comments; the other kinds end one at the first */.
-TEST(ParamMarkers, ReadsBlockCommentsAsTheDriverKindDoes) {
+// PostgreSQL nests block comments; the other kinds end one at the first */. MySQL opens a
+// -- comment only before a blank or control character.
+TEST(ParamMarkers, ReadsCommentsAsTheDriverKindDoes) {
   const char* const sql = "select :a /* x /* y */ :b */ :c";
   const TParsedSQL pg = ConvertParamMarkers(sql, drvtPostgreSQL, false);
   EXPECT_EQ(pg.sql, "select ? /* x /* y */ :b */ ?");
@@ -91,6 +106,48 @@ TEST(ParamMarkers, ReadsBlockCommentsAsTheDriverKindDoes) {
   const TParsedSQL open = ConvertParamMarkers("/* /* */ :b", drvtPostgreSQL, false);
   EXPECT_EQ(open.sql, "/* /* */ :b");
   EXPECT_TRUE(open.names.empty());
+
+  const char* const dashes = "select 5--1, :a --\t:b\n, :c --";
+  EXPECT_EQ(ConvertParamMarkers(dashes, drvtMySql, false).names, (Names{"a", "c"}));
+  EXPECT_EQ(ConvertParamMarkers(dashes, drvtPostgreSQL, false).names, Names{"c"});
+}
+
+// PostgreSQL's dollar quotes and E'...' literals hold no marker; the other kinds read a
+// dollar and a backslash as any other character.
+TEST(ParamMarkers, ReadsPostgreSQLQuotesOnPostgreSQLOnly) {
+  struct Case {
+    const char* name;
+    const char* input;
+    Names pg;
+    Names other;
+  };
+  const Case cases[] = {
+      {"a DO block before the statement",
+       "do $$ declare x int; begin x := 1; end $$; update t set v = :V where k = :K",
+       {"V", "K"},
+       {"=", "V", "K"}},
+      {"a tagged quote holding another tag and quotes",
+       "select $tag$ :a $$ it's ? $tag$, :b",
+       {"b"},
+       {"a"}},
+      {"tags tell letter case apart", "select $a$ :x $A$ :y", {}, {"x", "y"}},
+      {"a dollar in a name or before a digit opens nothing",
+       "select rdb$x$ :a, $1 + :b from t$",
+       {"a", "b"},
+       {"a", "b"}},
+      {"an escaped apostrophe in E'...'", "where a = E'it\\'s' and b = :y", {"y"}, {}},
+      {"a backslash in a plain literal escapes nothing",
+       "where a = 'c:\\' and b = :y",
+       {"y"},
+       {"y"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ConvertParamMarkers(c.input, drvtPostgreSQL, false).names, c.pg);
+    EXPECT_EQ(ConvertParamMarkers(c.input, drvtMsSqlServer, false).names, c.other);
+  }
+  EXPECT_EQ(ConvertParamMarkers("select $q$ :a' $q$ || :b", drvtPostgreSQL, false).sql,
+            "select $q$ :a' $q$ || ?");
 }
 
 TEST(ParamMarkers, AppliesTheKindsRulesBeforeConvertingMarkers) {

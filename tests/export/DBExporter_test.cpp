@@ -146,6 +146,30 @@ void RunRowsWriter(const std::string& update) {
                         "</UPDATE><INSERT>insert into dest (k, v) values (:K, :V)</INSERT></ROWS>");
 }
 
+// Tables dest (1 old), audit and stats (0) made anew, with what the cases call.
+void ResetRowsTables(TODBCConnection& check) {
+  RunSQL(check,
+         "drop table if exists dest cascade; drop table if exists audit; "
+         "drop table if exists stats; drop function if exists count_update;"
+         "create table dest (k integer, v varchar(20)); insert into dest values (1, 'old');"
+         "create table audit (k integer); create table stats (n integer);"
+         "insert into stats values (0);"
+         "create or replace procedure upd_p(pk integer, pv varchar) language sql as "
+         "$$ update dest set v = pv where k = pk $$;"
+         "create or replace function upd_f(pk integer, pv varchar) returns integer "
+         "language sql as $$ update dest set v = pv where k = pk returning 1 $$");
+}
+
+// The rows of dest as "k:v" joined by ",".
+std::string DestRows(TODBCConnection& check) {
+  TODBCStatement rows;
+  rows.SetConnection(&check);
+  rows.SetSQL(
+      "select cast(string_agg(k || ':' || v, ',' order by k, v) as varchar(100)) from dest");
+  rows.Execute();
+  return rows.Cursor().Columns()[1].AsString();
+}
+
 // The choice between updating and inserting rests on the count of the element's UPDATE
 // statement wherever it stands among the element's statements: every key ends up once, with
 // its last value.
@@ -178,6 +202,19 @@ TEST(DBExporter, ChoosesTheInsertByTheCountOfTheElementsUpdateStatement) {
        "set datestyle to ISO; with src as (select cast(:K as integer) as k) "
        "update dest set v = :V from src where dest.k = src.k",
        ""},
+      {"a WITH ... UPDATE alone",
+       "with src as (select cast(:K as integer) as k) update dest set v = :V from src "
+       "where dest.k = src.k",
+       ""},
+      {"a MERGE",
+       "merge into dest using (select cast(:K as integer) as k, cast(:V as varchar(20)) as v) "
+       "as src on dest.k = src.k when matched then update set v = src.v",
+       ""},
+      {"a line comment that names the markers", "-- match on :K\n" + update, ""},
+      {"a line comment with an apostrophe", "-- the key's row\n" + update, ""},
+      {"names that end where comments open",
+       "update dest set v = :V/* the value */ where k = :K-- the key\n", ""},
+      {"a DO block before", "do $$ declare x int; begin x := 1; end $$; " + update, ""},
       {"semicolons in comments, literals and quoted names",
        "/* set datestyle to ISO; */ set application_name = 'a;b'; -- ; update stats\n"
        "update dest as \"d;\" set v = :V where \"d;\".k = :K and v <> $q$;$q$;",
@@ -188,20 +225,37 @@ TEST(DBExporter, ChoosesTheInsertByTheCountOfTheElementsUpdateStatement) {
     TFormatSettingsGuard format;
     const TDestination dest(pg, DestLines(pg));
     const auto check = pgtest::PgConnect(pg);
-    RunSQL(*check,
-           "drop table if exists dest cascade; drop table if exists audit; "
-           "drop table if exists stats; drop function if exists count_update;"
-           "create table dest (k integer, v varchar(20)); insert into dest values (1, 'old');"
-           "create table audit (k integer); create table stats (n integer);"
-           "insert into stats values (0)");
+    ResetRowsTables(*check);
     if (*c.setup != 0) RunSQL(*check, c.setup);
     RunRowsWriter(c.update);
-    TODBCStatement rows;
-    rows.SetConnection(check.get());
-    rows.SetSQL(
-        "select cast(string_agg(k || ':' || v, ',' order by k, v) as varchar(100)) from dest");
-    rows.Execute();
-    EXPECT_EQ(rows.Cursor().Columns()[1].AsString(), "1:n1,2:n2b,3:n3");
+    EXPECT_EQ(DestRows(*check), "1:n1,2:n2b,3:n3");
+  }
+}
+
+// On psqlODBC a CALL answers 0 rows and a SELECT the rows it returns, whatever they changed:
+// an element whose only statement cannot tell a changed row by its count is refused before
+// any row is written.
+TEST(DBExporter, RefusesAnUpdateElementWhoseCountTellsNoChangedRow) {
+  IMP_REQUIRE_PG(pg);
+  const struct {
+    const char* update;
+    const char* what;
+  } cases[] = {
+      {"call upd_p(:K, :V)", "a CALL"},
+      {"select upd_f(:K, :V)", "a SELECT"},
+      {"do $$ begin update dest set v = 'x' where k = 1; end $$", "a DO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.update);
+    TFormatSettingsGuard format;
+    const TDestination dest(pg, DestLines(pg));
+    const auto check = pgtest::PgConnect(pg);
+    ResetRowsTables(*check);
+    ExpectError<EDatabaseError>([&] { RunRowsWriter(c.update); },
+                                std::string("The UPDATE statement of ROWS is ") + c.what +
+                                    ": its count does not tell whether a row changed; write it "
+                                    "as an UPDATE.");
+    EXPECT_EQ(DestRows(*check), "1:old");
   }
 }
 

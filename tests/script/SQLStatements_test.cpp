@@ -61,6 +61,11 @@ TEST(SQLStatements, SplitsAtSemicolonsInCodeAndReadsEachStatementsVerb) {
        "with u as (update t set a = 1 returning a) select * from u",
        DBPostgreSQL,
        {"SELECT"}},
+      {"any other statement's first word",
+       "call p(1); do $$ begin end $$; merge into t using s on true when matched then delete; "
+       "update t set a = 1 returning a",
+       DBPostgreSQL,
+       {"CALL", "DO", "MERGE", "UPDATE"}},
       {"common table expressions may be named like verbs",
        "with recursive update (n) as (select 1), \"delete\" as (select 2), insert as (select 3) "
        "delete from t",

@@ -436,15 +436,31 @@ TEST(ZULDACQuery, OwnParametersReachEverySection) {
   EXPECT_EQ(Column(*query, "w"), "42");
 }
 
-// PostgreSQL nests block comments: a marker inside a nested one is no parameter.
-TEST(ZULDACQuery, AMarkerInANestedCommentIsNoParameter) {
+// A marker in a comment or a PostgreSQL quote is no parameter, so the values bind to the
+// markers they are named by: the period 5 to 7 whatever the comments say.
+TEST(ZULDACQuery, MarkersInCommentsAndQuotesAreNoParameters) {
   IMP_REQUIRE_PG(pg);
-  TReportDatabase rdb(pg);
-  auto query = MakeQuery(rdb, "<SQL>select cast(:A as integer) as n /* a /* b */ :C */</SQL>");
-  EXPECT_EQ(query->ParamCount(), 1);
-  query->ParamByName("A").SetAsInteger(5);
-  query->Open();
-  EXPECT_EQ(Column(*query, "n"), "5");
+  const std::string select =
+      "select n from generate_series(1, 9) as n where n between :DATAINI and :DATAFIM";
+  const struct {
+    const char* name;
+    std::string sql;
+  } cases[] = {
+      {"a nested block comment", select + " /* a /* b */ :DATAFIM */"},
+      {"a line comment", "-- the period ends on :DATAFIM (it starts on :DATAINI)\n" + select},
+      {"a line comment with an apostrophe", "-- the period's end\n" + select},
+      {"a dollar quote", select + " and $q$:DATAFIM's$q$ <> ''"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TReportDatabase rdb(pg);
+    auto query = MakeQuery(rdb, "<SQL>" + c.sql + "\n</SQL>");
+    EXPECT_EQ(query->ParamCount(), 2);
+    query->ParamByName("DATAINI").SetAsInteger(5);
+    query->ParamByName("DATAFIM").SetAsInteger(7);
+    query->Open();
+    EXPECT_EQ(Column(*query, "n"), "5,6,7");
+  }
 }
 
 TEST(ZULDACQuery, ScriptBlocksBecomeSQL) {
