@@ -97,10 +97,13 @@ bool IsTreeKind(std::string_view type) {
 }
 
 // A known value as a default's text: a float that names a list's key in the keys' text
-// (ExactText, with '.'), anything else as the parameter's text.
+// (ExactText, with '.'), also one a text parameter holds, anything else as the parameter's
+// text.
 std::string KnownText(const TODBCParam& known, std::string_view type) {
-  if (IsListKind(type) && known.DataType() == ftFloat) return ExactText(Variant(known.AsFloat()));
-  return known.AsString();
+  if (!IsListKind(type)) return known.AsString();
+  if (known.DataType() == ftFloat) return ExactText(Variant(known.AsFloat()));
+  const Variant value = known.AsVariant();
+  return value.VarType() == varDouble ? ExactText(value) : known.AsString();
 }
 
 std::unique_ptr<TParamsSession> StartSession(TParamsDatabase* database) {

@@ -65,6 +65,8 @@ TEST(DACParamsDatabase, FloatAndRealKeysAreTheirPointTextsUnderACommaSeparator) 
   TDACParamsDatabase database(*db);
   TDACParams known;
   known.CreateParam(ftFloat, "KNOWN", ptInput).SetAsFloat(0.30000000000000004);
+  // A float a script stored in a new (text) run parameter.
+  known.CreateParam(ftString, "STORED", ptInput).SetAsFloat(0.30000000000000004);
   sqlparser::TSQLParser parser;
   parser.SetDataBase(&database);
   parser.SetUserParams(known);
@@ -77,7 +79,8 @@ TEST(DACParamsDatabase, FloatAndRealKeysAreTheirPointTextsUnderACommaSeparator) 
       "(cast(0.3 as real), 'A'), (cast(1.1 as real), 'B')) v(k, t) order by t</values>"
       "<defaultvalue>select cast(1.1 as real)</defaultvalue></param>"
       "<param><name>KNOWN</name><type>single</type><values>A=0.3;B=0.30000000000000004</values>"
-      "</param></PARAMS>");
+      "</param><param><name>STORED</name><type>single</type><values>A=0.3;"
+      "B=0.30000000000000004</values></param></PARAMS>");
   const TDialogParam doubles = DialogParam(parser, "D");
   EXPECT_EQ(doubles.items, (std::vector<std::string>{"1.5|A", "2.5|B", "0.30000000000000004|C"}));
   EXPECT_EQ(doubles.given, "1.5,2.5");
@@ -85,6 +88,7 @@ TEST(DACParamsDatabase, FloatAndRealKeysAreTheirPointTextsUnderACommaSeparator) 
   EXPECT_EQ(reals.items, (std::vector<std::string>{"0.3||A", "1.1||B"}));
   EXPECT_EQ(reals.given, "1.1");
   EXPECT_EQ(DialogParam(parser, "KNOWN").given, "0.30000000000000004");
+  EXPECT_EQ(DialogParam(parser, "STORED").given, "0.30000000000000004");
 }
 
 }  // namespace
