@@ -99,9 +99,7 @@ TODBCDrvType TODBCSQLVAR::GetDriver() const {
 
 void TODBCSQLVAR::SetFetched(std::vector<std::uint8_t> bytes, std::size_t terminatorBytes) {
   given_ = nullptr;
-  numberText_ = TNumberText::None;
-  moment_.reset();
-  float_.reset();
+  ForgetHeldValue();
   dataLength_ = static_cast<std::int32_t>(bytes.size());
   StrLen_Or_Ind = dataLength_;
   data_ = std::move(bytes);
@@ -145,37 +143,41 @@ void TODBCSQLVAR::SetAsExactDecimal(const std::string& text) {
     SetAsDecimalText(text);
 }
 
+bool TODBCSQLVAR::HoldsText() const { return !IsNull() && IsTextCType(CType); }
+
+void TODBCSQLVAR::ForgetHeldValue() {
+  numberText_ = TNumberText::None;
+  moment_.reset();
+  float_.reset();
+}
+
 void TODBCSQLVAR::SetAsNumberText(const std::string& text, TNumberText kind) {
   SetAsString(text);
-  if (!IsNull() && !IsNumericText() && IsTextCType(CType)) numberText_ = kind;
+  if (HoldsText() && !IsNumericText()) numberText_ = kind;
 }
 
 void TODBCSQLVAR::SetAsMomentText(const std::string& text, TDateTime value,
                                   std::uint32_t subMsNanos) {
   SetAsString(text);
-  if (!IsNull() && IsTextCType(CType)) moment_ = {value, subMsNanos};
+  if (HoldsText()) moment_ = {value, subMsNanos};
 }
 
 void TODBCSQLVAR::SetAsFloatText(double value, bool single) {
   SetAsString(single ? ShortestFloatText(static_cast<float>(value)) : ShortestFloatText(value));
-  if (!IsNull() && IsTextCType(CType)) float_ = THeldFloat{value, single};
+  if (HoldsText()) float_ = THeldFloat{value, single};
 }
 
 const TODBCSQLVAR::THeldFloat* TODBCSQLVAR::HeldFloat() const {
-  if (!float_ || IsNull() || !IsTextCType(CType)) return nullptr;
-  return &*float_;
+  return float_ && HoldsText() ? &*float_ : nullptr;
 }
 
 const TODBCSQLVAR::THeldMoment* TODBCSQLVAR::HeldMoment() const {
-  if (!moment_ || IsNull() || !IsTextCType(CType)) return nullptr;
-  return &*moment_;
+  return moment_ && HoldsText() ? &*moment_ : nullptr;
 }
 
 void TODBCSQLVAR::ForgetGivenWrite() {
   given_ = nullptr;
-  numberText_ = TNumberText::None;
-  moment_.reset();
-  float_.reset();
+  ForgetHeldValue();
 }
 
 bool TODBCSQLVAR::AssignDecimalText(const std::string& text) {
@@ -206,18 +208,14 @@ void TODBCSQLVAR::Clear() {
   const TWriting writing(*this, &TODBCSQLVAR::Clear);
   CType = DefaultCType(SQLType);
   StrLen_Or_Ind = kNullData;
-  numberText_ = TNumberText::None;
-  moment_.reset();
-  float_.reset();
+  ForgetHeldValue();
 }
 
 std::uint8_t* TODBCSQLVAR::Store(std::size_t size, std::int16_t cType, std::int16_t defaultSQLType,
                                  std::int64_t indicator) {
   data_.assign(size, 0);
   dataLength_ = static_cast<std::int32_t>(size);
-  numberText_ = TNumberText::None;
-  moment_.reset();
-  float_.reset();
+  ForgetHeldValue();
   CType = cType;
   if (SQLType == 0) SQLType = defaultSQLType;
   StrLen_Or_Ind = indicator;

@@ -254,6 +254,11 @@ class TODBCSQLVAR {
   TODBCDriverSource* collection_ = nullptr;
   TGivenWrite given_;
   int writeDepth_ = 0;  // writers and conversions running on this holder
+  // Whether the holder keeps its value as character text of either width, which may stand
+  // for a number or moment remembered below.
+  bool HoldsText() const;
+  // Forgets the number kind, moment and float remembered for the held text.
+  void ForgetHeldValue();
   // The character text of a text-typed holder was given as a number, which AsVariant gives
   // back as that number.
   enum class TNumberText : std::uint8_t { None, Whole, Decimal };
