@@ -294,6 +294,15 @@ TEST(DBExporter, WritesADateTimeIntoATextColumnWhole) {
             "1:old1:10,3:old3:30,5:2026-03-01 10:00:00.123456:<null>,6:2026-03-01 10:00:00:<null>");
 }
 
+// Dataset key of module: the query "select id as id, value as v" on source.
+void AddValueQuery(TReportDataModuleEx& module, TODBCConnection& source, const std::string& key,
+                   int id, const std::string& value) {
+  auto* query = new TODBCQuery(&module);  // owned by the module
+  query->SetName("Q" + key);
+  query->SetConnection(&source);
+  query->SetSQL("select " + std::to_string(id) + " as id, " + value + " as v");
+}
+
 // Double, money and real fields of a query read back from varchar and text columns as their
 // shortest text with '.', under either process separator, where psqlODBC would write a bound
 // double with 17 digits.
@@ -320,10 +329,7 @@ TEST(DBExporter, WritesFloatsIntoTextColumnsAsTheirShortestText) {
     std::string config = "<START_SCRIPT>alter table dbx_items add column note text</START_SCRIPT>";
     int id = 10;
     for (const auto& s : sources) {
-      auto* query = new TODBCQuery(&module);  // owned by the module
-      query->SetName(std::string("Q") + s.key);
-      query->SetConnection(source.get());
-      query->SetSQL("select " + std::to_string(++id) + " as id, " + s.value + " as v");
+      AddValueQuery(module, *source, s.key, ++id, s.value);
       config += std::string("<") + s.key +
                 "><INSERT>insert into dbx_items (id, name, note) values (:ID, :V, :V)</INSERT></" +
                 s.key + ">";
@@ -376,10 +382,7 @@ TEST(DBExporter, UpdatesTheRowsWhoseTextCodesAreTheFloats) {
       start += "; insert into dbx_items values (" + std::to_string(id) + ", '" + s.code + "', 0)";
       expected += (expected.empty() ? "" : ",") + std::to_string(id) + ":" + s.code + ":" +
                   std::to_string(id);
-      auto* query = new TODBCQuery(&module);  // owned by the module
-      query->SetName(std::string("Q") + s.key);
-      query->SetConnection(source.get());
-      query->SetSQL("select " + std::to_string(id) + " as id, " + s.value + " as v");
+      AddValueQuery(module, *source, s.key, id, s.value);
       config += std::string("<") + s.key +
                 "><UPDATE>update dbx_items set qty = :ID where name = :V</UPDATE>"
                 "<INSERT>insert into dbx_items (id, name, qty) values (:ID, :V, -1)</INSERT></" +
