@@ -230,6 +230,10 @@ TEST(BOEdit, AFloatKeepsItsValueThroughValueAndTheFocus) {
       {0.1, "0.1"},
       {12.5, "12.5"},
       {1E20, "1E20"},
+      {12000000, "12000000"},
+      {4.35 * 100, "434.99999999999994"},
+      {0.0001, "0.0001"},
+      {-2500000, "-2500000"},
   };
   TFormatSettingsGuard settings;
   TFocusWindow w;
