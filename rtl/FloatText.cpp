@@ -3,6 +3,8 @@
 #include "rtl/Format.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 #include "rtl/Decimal.h"
@@ -10,16 +12,29 @@
 namespace imp {
 namespace {
 
-// FloatToStr's precision, which also sets where its text turns to the exponent form.
+// FloatToStr's precision.
 constexpr int kFloatToStrDigits = 15;
+// Below this many integer digits a float's text is plain, as psqlODBC writes a bound double
+// (below 1e17): a stored code holds every digit, never an exponent.
+constexpr int kPlainIntegerDigits = 17;
 
 template <typename T>
 std::string Shortest(T value) {
   const TFormatSettings& point = PointFormatSettings();
   if (!std::isfinite(value)) return FloatToStr(value, point);
-  // Every digit the value needs, in FloatToStr's layout: a text column compares 100000 with
-  // "100000", never with "1e+05".
-  return decimal::GeneralLayout(decimal::ShortestOf(value), kFloatToStrDigits, 0, point);
+  const decimal::TDecimal digits = decimal::ShortestOf(value);
+  // From 0.0001 up to below 1e17: a text column compares 100000 with "100000", never with
+  // "1e+05". Fixed notation keeps a whole value's own digits, where the fewest significant
+  // digits padded with zeros would not read back as the code (2^56 is 72057594037927936).
+  if (!digits.IsZero() && digits.Exponent >= -3 && digits.Exponent <= kPlainIntegerDigits) {
+    std::array<char, 64> buffer{};
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                   std::chars_format::fixed)
+                         .ptr;
+    return std::string(buffer.data(), end);
+  }
+  // Outside that range FloatToStr's layout with every digit: "1E17", "1E-5".
+  return decimal::GeneralLayout(digits, kFloatToStrDigits, 0, point);
 }
 
 }  // namespace

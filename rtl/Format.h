@@ -38,11 +38,11 @@ std::string Format(std::string_view format, std::initializer_list<Variant> args,
 
 // Delphi's FloatToStr: general format, 15 significant digits.
 std::string FloatToStr(double value, const TFormatSettings& fs = FormatSettings());
-// The fewest digits that read back as the same double, or single, whatever the process
-// settings, laid out as FloatToStr lays out its text but with '.': fixed from 0.0001 to below
-// 1e15 ("100000", "0.7999999999999999"), else the exponent form ("1E15", "1E-5"); "0" for
-// either zero, FloatToStr's "NAN", "INF" and "-INF". The text of a float that goes to the
-// database as text, and of a float key or edit.
+// The shortest text that reads back as the same double, or single, whatever the process
+// settings, with '.': plain from 0.0001 to below 1e17 ("100000", "0.7999999999999999",
+// "1234567890123456", a whole value's own digits), else FloatToStr's exponent form with every
+// digit it needs ("1E17", "1E-5"); "0" for either zero, FloatToStr's "NAN", "INF" and "-INF".
+// The text of a float that goes to the database as text, and of a float key or edit.
 std::string ShortestFloatText(double value);
 std::string ShortestFloatText(float value);
 // Delphi's FloatToStrF with ffGeneral/ffExponent/ffFixed/ffNumber/ffCurrency.

@@ -42,10 +42,10 @@ TEST(FloatText, FloatToStrUsesTheDecimalSeparator) {
   EXPECT_EQ(FloatToStr(2.5e-7), "2,5E-7");
 }
 
-// Doubles and singles as the fewest digits that read back as the same value, with '.' under
-// any process separator, laid out as FloatToStr lays out its text: the numbers users hold are
-// never written with an exponent, which a text column would not match; the single's own
-// digits, not those of the double it widens to.
+// Doubles and singles as the shortest text that reads back as the same value, with '.' under
+// any process separator: the numbers users hold, codes of 16 and 17 digits too, are never
+// written with an exponent, which a text column would not match; a whole value keeps its own
+// digits; the single's own digits, not those of the double it widens to.
 TEST(FloatText, ShortestFloatTextReadsBackAsTheSameValue) {
   TFormatSettingsGuard guard;
   FormatSettings().DecimalSeparator = ',';
@@ -71,8 +71,15 @@ TEST(FloatText, ShortestFloatTextReadsBackAsTheSameValue) {
       {"thirteen digits with zeros", 5601234000000.0, "5601234000000"},
       {"fifteen integer digits", 999999999999999.0, "999999999999999"},
       {"sixteen digits below 1e15", 123456789012345.67, "123456789012345.67"},
-      {"1e15 turns to the exponent, as FloatToStr", 1e15, "1E15"},
-      {"sixteen integer digits", 1234567890123456.0, "1.234567890123456E15"},
+      {"1e15 stays plain", 1e15, "1000000000000000"},
+      {"a sixteen-digit code", 1234567890123456.0, "1234567890123456"},
+      {"2^53", 9007199254740992.0, "9007199254740992"},
+      {"a seventeen-digit code", 12345678901234568.0, "12345678901234568"},
+      {"2^56 keeps its own digits", 72057594037927936.0, "72057594037927936"},
+      {"the largest double below 1e17", 99999999999999984.0, "99999999999999984"},
+      {"negative sixteen digits", -1234567890123456.0, "-1234567890123456"},
+      {"1e17 turns to the exponent", 1e17, "1E17"},
+      {"above 1e17 with digits", 123456789012345678.0, "1.2345678901234568E17"},
       {"large", 1e21, "1E21"},
       {"a ten-thousandth stays fixed", 0.0001, "0.0001"},
       {"negative small", -0.00012, "-0.00012"},
@@ -105,6 +112,8 @@ TEST(FloatText, ShortestFloatTextReadsBackAsTheSameValue) {
       {"round two million", 2000000.0f, "2000000"},
       {"round, eight digits", 25000000.0f, "25000000"},
       {"a ten-thousandth", 0.0001f, "0.0001"},
+      {"2^24", 16777216.0f, "16777216"},
+      {"a whole single near 1e16 keeps its own digits", 1e16f, "10000000272564224"},
       {"large", 3.4e38f, "3.4E38"},
   };
   for (const auto& c : singles) {

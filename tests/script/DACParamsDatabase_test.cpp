@@ -78,6 +78,13 @@ TEST(DACParamsDatabase, FloatAndRealKeysAreTheirPointTextsUnderACommaSeparator) 
       "<param><name>R</name><type>combotree</type><values>select k, null, t from (values "
       "(cast(0.3 as real), 'A'), (cast(1.1 as real), 'B')) v(k, t) order by t</values>"
       "<defaultvalue>select cast(1.1 as real)</defaultvalue></param>"
+      "<param><name>CODES</name><type>multiple</type><values>select k, t from (values "
+      "(cast(1234567890123456 as double precision), 'A'), (72057594037927936, 'B'), "
+      "(1e17, 'C')) v(k, t) order by t</values><defaultvalue>select cast(1234567890123456 as "
+      "double precision)</defaultvalue></param>"
+      "<param><name>MONEY</name><type>single</type><values>select k, t from (values "
+      "(cast(1234567890123456 as money), 'A')) v(k, t)</values><defaultvalue>select "
+      "cast(1234567890123456 as money)</defaultvalue></param>"
       "<param><name>KNOWN</name><type>single</type><values>A=0.3;B=0.30000000000000004</values>"
       "</param><param><name>STORED</name><type>single</type><values>A=0.3;"
       "B=0.30000000000000004</values></param></PARAMS>");
@@ -87,6 +94,14 @@ TEST(DACParamsDatabase, FloatAndRealKeysAreTheirPointTextsUnderACommaSeparator) 
   const TDialogParam reals = DialogParam(parser, "R");
   EXPECT_EQ(reals.items, (std::vector<std::string>{"0.3||A", "1.1||B"}));
   EXPECT_EQ(reals.given, "1.1");
+  // Codes of 16 and 17 digits keep their own digits below 1e17.
+  const TDialogParam codes = DialogParam(parser, "CODES");
+  EXPECT_EQ(codes.items,
+            (std::vector<std::string>{"1234567890123456|A", "72057594037927936|B", "1E17|C"}));
+  EXPECT_EQ(codes.given, "1234567890123456");
+  const TDialogParam money = DialogParam(parser, "MONEY");
+  EXPECT_EQ(money.items, (std::vector<std::string>{"1234567890123456|A"}));
+  EXPECT_EQ(money.given, "1234567890123456");
   EXPECT_EQ(DialogParam(parser, "KNOWN").given, "0.30000000000000004");
   EXPECT_EQ(DialogParam(parser, "STORED").given, "0.30000000000000004");
 }
