@@ -49,6 +49,12 @@ struct TBoundStatement {
     if (text.empty()) return;
     SQL = std::make_unique<TDACSQL>();
     SQL->Setup(&writer.DestinationDB(), &writer.DestTransaction(), text);
+    SQL->BindConnection();
+    // A statement commented out is no statement: the element is an empty one.
+    if (HoldsNoStatement(*SQL)) {
+      SQL.reset();
+      return;
+    }
     SQL->Prepare();
     TODBCParams& params = SQL->Params();
     for (int i = 0; i < params.Count(); ++i) {

@@ -31,6 +31,16 @@ std::vector<std::u32string> SplitSQLStatements(std::u32string_view text, TSQLDia
   return statements;
 }
 
+bool HoldsNoStatement(std::u32string_view text, TSQLDialect dialect) {
+  TSQLLexer lexer(dialect);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const TSQLSpan span = lexer.Step(text, i);
+    if (span == TSQLSpan::Comment || text[i] <= U' ') continue;
+    if (span != TSQLSpan::Code || text[i] != U';') return false;
+  }
+  return !lexer.InBlockComment();
+}
+
 std::u32string StatementVerb(std::u32string_view statement, TSQLDialect dialect) {
   const std::vector<TSQLSpan> spans = SQLSpans(statement, dialect);
   bool with = false;

@@ -49,6 +49,8 @@ class TSQLLexer {
   // The span of text[i]; called for consecutive i from where the lexer was made or reset.
   TSQLSpan Step(std::u32string_view text, std::size_t i);
   void Reset() { *this = TSQLLexer(FDialect); }
+  // Whether the characters read so far leave a /* */ comment open.
+  bool InBlockComment() const { return FState == TState::BlockComment; }
 
  private:
   enum class TState : std::uint8_t {

@@ -36,20 +36,31 @@ void RefuseUncountedVerb(const std::string& subject, std::u32string_view stateme
                        ": its count does not tell whether a row changed; write it as an UPDATE.");
 }
 
+// psqlODBC splits the text as PostgreSQL reads it, whatever kind the settings name.
+sqltext::TSQLDialect DriverDialect(TDACSQL& statement, bool psqlODBC) {
+  return sqltext::SQLDialectOf(psqlODBC || statement.Database() == nullptr
+                                   ? DBPostgreSQL
+                                   : statement.Database()->DBType());
+}
+
 }  // namespace
+
+bool HoldsNoStatement(TDACSQL& statement) {
+  return sqltext::HoldsNoStatement(
+      sqltext::ToCodePoints(statement.SQL()),
+      DriverDialect(statement, statement.GetDriver() == drvtPostgreSQL));
+}
 
 TUpdateRowCount::TUpdateRowCount(TDACSQL& statement, std::string subject)
     : statement_(statement), subject_(std::move(subject)) {
   byStatement_ = statement.GetDriver() == drvtPostgreSQL;
-  // psqlODBC splits the text as PostgreSQL reads it, whatever kind the settings name.
-  const sqltext::TSQLDialect dialect = sqltext::SQLDialectOf(
-      byStatement_ || statement.Database() == nullptr ? DBPostgreSQL
-                                                      : statement.Database()->DBType());
+  const sqltext::TSQLDialect dialect = DriverDialect(statement, byStatement_);
   const std::vector<std::u32string> statements =
       sqltext::SplitSQLStatements(sqltext::ToCodePoints(statement.ProcessedSQL()), dialect);
   if (statements.size() <= 1) {
-    if (byStatement_)
-      RefuseUncountedVerb(subject_, statements.empty() ? U"" : statements.front(), dialect);
+    // No statement: a /* */ comment left open, which the server refuses when it is run.
+    if (byStatement_ && !statements.empty())
+      RefuseUncountedVerb(subject_, statements.front(), dialect);
     return;
   }
   statements_ = statements.size();

@@ -17,7 +17,8 @@ class TUpdateRowCount {
   // text's only one, else its first UPDATE (WITH ... UPDATE too). EDatabaseError when
   // several statements hold no UPDATE, or stand on a driver other than psqlODBC, and on
   // psqlODBC when the only statement is no UPDATE, INSERT, DELETE or MERGE (a CALL, a SELECT,
-  // a DO block): its count does not tell whether a row changed.
+  // a DO block): its count does not tell whether a row changed. A text of no statement (a
+  // /* */ comment left open) is the server's to refuse when it runs.
   TUpdateRowCount(TDACSQL& statement, std::string subject);
   TUpdateRowCount(const TUpdateRowCount&) = delete;
   TUpdateRowCount& operator=(const TUpdateRowCount&) = delete;
@@ -34,5 +35,9 @@ class TUpdateRowCount {
   std::size_t index_ = 0;
   bool byStatement_ = false;  // psqlODBC: one result per statement, in order
 };
+
+// Whether the text of the statement, bound to its connection, holds no statement as its
+// driver reads it: blanks, ';' and closed comments alone, as an element commented out.
+[[nodiscard]] bool HoldsNoStatement(TDACSQL& statement);
 
 }  // namespace imp

@@ -119,6 +119,27 @@ TEST(DBExporter, UpdatesAndInsertsWhenNoRowWasUpdated) {
                    "insert into dbx_items values (9, 'audit', 0)</UPDATE>") +
            kInsert + "</ITEMS>",
        "1:new1:11,2:<null>:22,3:old3:30,9:audit:0,9:audit:0"},
+      // Commenting a statement out switches it off, as leaving its element empty does.
+      {"an UPDATE commented out with -- inserts every record",
+       std::string("<ITEMS><UPDATE>-- update dbx_items set name = :name where id = :id</UPDATE>") +
+           kInsert + "</ITEMS>",
+       "1:new1:11,1:old1:10,2:<null>:22,3:old3:30"},
+      {"an UPDATE commented out with /* */ inserts every record",
+       std::string("<ITEMS><UPDATE>/* update dbx_items set name = :name where id = :id; */ ;"
+                   "</UPDATE>") +
+           kInsert + "</ITEMS>",
+       "1:new1:11,1:old1:10,2:<null>:22,3:old3:30"},
+      {"an UPDATE of a semicolon alone inserts every record",
+       std::string("<ITEMS><UPDATE>;</UPDATE>") + kInsert + "</ITEMS>",
+       "1:new1:11,1:old1:10,2:<null>:22,3:old3:30"},
+      {"an INSERT commented out inserts nothing",
+       std::string("<ITEMS>") + kUpdate +
+           "<INSERT>-- insert into dbx_items (id) values (:ID)\n/* off */</INSERT></ITEMS>",
+       "1:new1:11,3:old3:30"},
+      {"an UPDATE after a comment line still updates",
+       "<ITEMS><UPDATE>-- the names\nupdate dbx_items set name = :name, qty = :QTY where id = :id"
+       "</UPDATE></ITEMS>",
+       "1:new1:11,3:old3:30"},
       {"start and end scripts around the datasets",
        std::string("<START_SCRIPT> delete from dbx_items where id = 3 </START_SCRIPT><ITEMS>") +
            kUpdate + kInsert +
@@ -347,9 +368,9 @@ TEST(DBExporter, WritesFloatsIntoTextColumnsAsTheirShortestText) {
   }
 }
 
-// Float fields of the numbers users hold find the varchar rows that hold their codes: the
-// UPDATE changes them, where an exponent text ("1.2e+07") would match none and the INSERT
-// would add each row again.
+// Float fields of the numbers users hold, codes of 16 and 17 digits too, find the varchar rows
+// that hold their codes: the UPDATE changes them, where an exponent text ("1.2e+07") would
+// match none and the INSERT would add each row again.
 TEST(DBExporter, UpdatesTheRowsWhoseTextCodesAreTheFloats) {
   IMP_REQUIRE_PG(pg);
   const struct {
@@ -364,6 +385,11 @@ TEST(DBExporter, UpdatesTheRowsWhoseTextCodesAreTheFloats) {
       {"SMALL", "cast(0.0001 as double precision)", "0.0001"},
       {"NEGATIVE", "cast(-5601234000000 as double precision)", "-5601234000000"},
       {"PRODUCT", "cast(4.35 as double precision) * 100", "434.99999999999994"},
+      {"CODE16", "cast(1234567890123456 as double precision)", "1234567890123456"},
+      {"TWO53", "cast(9007199254740992 as double precision)", "9007199254740992"},
+      {"CODE17", "cast(12345678901234568 as double precision)", "12345678901234568"},
+      {"TWO56", "cast(72057594037927936 as double precision)", "72057594037927936"},
+      {"MONEY16", "cast(9876543210987654 as money)", "9876543210987654"},
   };
   auto source = pgtest::PgConnect(pg);
   for (const char separator : {'.', ','}) {
@@ -413,6 +439,13 @@ TEST(DBExporter, FailureRollsBackTheWholeWrite) {
                "where id = :id</UPDATE></ITEMS>",
        "The UPDATE statement of ITEMS holds 2 statements and none of them is an UPDATE: the "
        "rows it changes cannot be told apart."},
+      // The server reads a comment left open as an error, and says so.
+      {"an UPDATE commented out by a comment left open",
+       start + "<OTHER></OTHER><ITEMS><UPDATE>/* update dbx_items set name = :name where id = "
+               ":id</UPDATE></ITEMS>",
+       "ERROR: unterminated /* comment at or near \"/* update dbx_items set name = :name where "
+       "id = :id\";\nError while preparing parameters\r\nSQLSTATE : 42601\r\nNative error code: "
+       "1\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
