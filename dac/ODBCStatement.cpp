@@ -133,7 +133,7 @@ void TODBCCustomStatement::InternalPrepare() {
       Check(ODBC().SQLAllocHandle(SQL_HANDLE_STMT, connection, &stmt), SQL_HANDLE_DBC, connection);
       handle_ = stmt;
     }
-    std::string text = processedSQL_;
+    std::string text = TextForDriver(processedSQL_, GetDriver());
     Check(ODBC().SQLPrepare(handle_, SQLText(text), SQL_NTS), SQL_HANDLE_STMT, handle_);
     prepared_ = true;
     DescribeParams();

@@ -11,6 +11,7 @@
 
 #include "dac/ODBCFunctions.h"
 #include "dac/ODBCStatement.h"
+#include "dac/ParamMarkers.h"
 #include "dac/SQLMonitor.h"
 #include "rtl/Format.h"
 
@@ -161,7 +162,7 @@ void TODBCCustomStatement::ExecuteImediate() {
   commandRows_.reset();
   resultRows_.clear();
   resultsPending_ = false;
-  std::string text = sql_;
+  std::string text = TextForDriver(sql_, GetDriver());
   const SQLRETURN rc =
       ODBC().SQLExecDirect(handle_, SQLText(text), static_cast<SQLINTEGER>(text.size()));
   if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, handle_);

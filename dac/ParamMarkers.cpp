@@ -47,17 +47,18 @@ std::string UnquoteName(std::string name) {
   return name;
 }
 
-}  // namespace
+struct TScanned {
+  TParsedSQL parsed;  // the text with its markers converted, when they were read
+  bool endsInLineComment = false;
+};
 
-TParsedSQL ConvertParamMarkers(const std::string_view sql, const TODBCDrvType drv,
-                               const bool applyRules) {
-  const std::string text =
-      applyRules && DialectRulesEnabled ? ApplyDialectRules(sql, drv) : std::string(sql);
+TScanned Scan(const std::string& text, const TODBCDrvType drv, const bool readMarkers) {
+  TScanned scanned;
+  TParsedSQL& result = scanned.parsed;
   const std::string_view view(text);
   const bool postgres = drv == drvtPostgreSQL;
   const bool mysql = drv == drvtMySql || drv == drvtMySql3;
   const std::size_t n = text.size();
-  TParsedSQL result;
   result.sql.reserve(n);
   // Copies text[i, end) (to the end of the text for npos) unread and continues there.
   std::size_t i = 0;
@@ -80,6 +81,9 @@ TParsedSQL ConvertParamMarkers(const std::string_view sql, const TODBCDrvType dr
       }
       // A doubled quote closes and opens again.
       if (c == openQuote) openQuote = 0;
+      result.sql += c;
+      ++i;
+    } else if (!readMarkers && (c == '?' || c == ':')) {
       result.sql += c;
       ++i;
     } else if (c == '?') {
@@ -110,7 +114,9 @@ TParsedSQL ConvertParamMarkers(const std::string_view sql, const TODBCDrvType dr
                (!mysql || i + 2 == n || static_cast<unsigned char>(text[i + 2]) <= ' ')) {
       // Up to the line end, which is code again; psqlODBC reads it so when it counts markers.
       // MySQL reads one only before a blank or control character: 5--1 is 5 - -1 there.
-      pass(view.find_first_of("\r\n", i + 2));
+      const std::size_t end = view.find_first_of("\r\n", i + 2);
+      scanned.endsInLineComment = end == std::string_view::npos;
+      pass(end);
     } else if (const std::size_t tag = postgres ? DollarTagLength(view, i) : 0; tag > 0) {
       const std::size_t close = view.find(view.substr(i, tag), i + tag);
       pass(close == std::string_view::npos ? close : close + tag);
@@ -124,7 +130,22 @@ TParsedSQL ConvertParamMarkers(const std::string_view sql, const TODBCDrvType dr
       ++i;
     }
   }
-  return result;
+  return scanned;
+}
+
+}  // namespace
+
+TParsedSQL ConvertParamMarkers(const std::string_view sql, const TODBCDrvType drv,
+                               const bool applyRules) {
+  return Scan(applyRules && DialectRulesEnabled ? ApplyDialectRules(sql, drv) : std::string(sql),
+              drv, true)
+      .parsed;
+}
+
+std::string TextForDriver(const std::string_view sql, const TODBCDrvType drv) {
+  std::string text(sql);
+  if (Scan(text, drv, false).endsInLineComment) text += '\n';
+  return text;
 }
 
 }  // namespace imp

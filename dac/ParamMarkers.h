@@ -27,4 +27,9 @@ struct TParsedSQL {
 [[nodiscard]] TParsedSQL ConvertParamMarkers(std::string_view sql, TODBCDrvType drv,
                                              bool applyRules);
 
+// sql as it goes to the driver: with a line break after it when it ends inside a -- comment
+// (read as ConvertParamMarkers reads comments, quotes and dollar quotes for drv), since a
+// driver may add text of its own after it (psqlODBC's ";fetch" with UseDeclareFetch).
+[[nodiscard]] std::string TextForDriver(std::string_view sql, TODBCDrvType drv);
+
 }  // namespace imp

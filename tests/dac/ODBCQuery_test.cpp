@@ -136,6 +136,52 @@ TEST(ODBCQuery, DetailFindsTheMastersReals) {
   }
 }
 
+// psqlODBC's declare-fetch cursor adds ";fetch ..." after the text: a last line commented out
+// reaches it with a line break after it, whether the text is prepared with its markers read,
+// prepared as it stands or run at once.
+TEST(ODBCQuery, ATextEndingInALineCommentRunsThroughADeclareFetchCursor) {
+  IMP_REQUIRE_PG(pg);
+  auto connection = PgConnect(pg, {"UseDeclareFetch=1", "Fetch=1000"});
+  RunSQL(*connection, "create temporary table stag (k varchar(5), v varchar(5))");
+  RunSQL(*connection, "insert into stag values ('va', 'a'), ('vb', 'b')");
+  const struct {
+    const char* name;
+    const char* sql;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"a last line commented out", "select v as r from stag\n  -- where k = 'vb'\n  order by r",
+       {"a", "b"}},
+      {"the last line a comment", "select v as r from stag order by r\n  -- where k = 'vb'",
+       {"a", "b"}},
+      {"a comment after the code", "select v as r from stag order by r -- all", {"a", "b"}},
+      {"a comment opening a line break", "select v as r from stag order by r --", {"a", "b"}},
+      {"a marker before the comment", "select v as r from stag where k = :K -- one", {"b"}},
+      {"dashes in a literal at the end", "select cast('--' as varchar(5)) as r", {"--"}},
+      {"dashes in a dollar quote at the end", "select cast($$ --$$ as varchar(5)) as r", {" --"}},
+      {"a comment after a dollar quote", "select cast($q$'$q$ as varchar(5)) as r -- '", {"'"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool check : {true, false}) {
+      if (!check && std::string_view(c.sql).find(':') != std::string_view::npos) continue;
+      SCOPED_TRACE(check ? "markers read" : "as it stands");
+      TODBCQuery query;
+      query.SetConnection(connection.get());
+      query.SetParamCheck(check);
+      query.SetSQL(c.sql);
+      if (check && query.Params().Count() > 0) query.Params().ParamByName("K").SetAsString("vb");
+      query.Open();
+      EXPECT_EQ(Column(query, "r"), c.rows);
+    }
+    if (std::string_view(c.sql).find(':') != std::string_view::npos) continue;
+    SCOPED_TRACE("run at once");
+    TODBCStatement statement;
+    statement.SetConnection(connection.get());
+    statement.SetSQL(c.sql);
+    EXPECT_NO_THROW(statement.ExecuteImediate());
+  }
+}
+
 // A timestamp key read from another query is found to the microsecond, never at another
 // row of the same millisecond; a NUMERIC parameter's value by its value, whatever places
 // its text is written to.

@@ -174,6 +174,38 @@ TEST(ParamMarkers, AppliesTheKindsRulesBeforeConvertingMarkers) {
   EXPECT_EQ(off.sql, "select ? from rdb$database");
 }
 
+// A text that ends inside a -- comment gets a line break, so that what a driver adds after it
+// is code; every other text goes as it stands.
+TEST(ParamMarkers, TextForDriverEndsALastLineComment) {
+  const struct {
+    const char* name;
+    const char* sql;
+    TODBCDrvType driver;
+    bool broken;  // a line break is added
+  } cases[] = {
+      {"a last line commented out", "select v from t\n-- where k = 1", drvtPostgreSQL, true},
+      {"a comment after the code", "select v from t -- all", drvtMsSqlServer, true},
+      {"dashes alone at the end", "select 1 --", drvtPostgreSQL, true},
+      {"a comment inside a block comment", "select 1 /* -- */", drvtPostgreSQL, false},
+      {"a comment followed by code", "select 1 -- one\nfrom t", drvtPostgreSQL, false},
+      {"a comment ended by a carriage return", "select 1 -- one\r", drvtPostgreSQL, false},
+      {"dashes in a literal", "select '--'", drvtPostgreSQL, false},
+      {"dashes in a quoted name", "select 1 as \"--\"", drvtPostgreSQL, false},
+      {"markers are not read", "select :a -- :b", drvtPostgreSQL, true},
+      {"dashes in a dollar quote", "select $$ -- $$", drvtPostgreSQL, false},
+      {"no dollar quotes elsewhere", "select $$ -- $$", drvtMsSqlServer, true},
+      {"an escaped quote in E''", "select E'\\' -- '", drvtPostgreSQL, false},
+      {"no escapes elsewhere", "select E'\\' -- '", drvtMsSqlServer, true},
+      {"MySQL: dashes before a digit are code", "select 5--1", drvtMySql, false},
+      {"MySQL: dashes before a blank", "select 5 -- 1", drvtMySql, true},
+      {"an empty text", "", drvtPostgreSQL, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TextForDriver(c.sql, c.driver), std::string(c.sql) + (c.broken ? "\n" : ""));
+  }
+}
+
 TEST(ParamMarkers, DialectRulesAreOnFromStartUp) {
   // Run alone (as CTest does), nothing has touched the default environment yet.
   EXPECT_TRUE(DialectRulesEnabled);

@@ -269,6 +269,23 @@ TEST_F(ScriptListRun, FloatsStoredInRunParametersReadBackUnderAnEarlierScriptsCo
   EXPECT_EQ(Output(), "435 12,2877 25 12000000 12000000" + std::string(28, ' ') + "\r\n");
 }
 
+// The export reads PostgreSQL through a declare-fetch cursor: a group query and a dataset
+// whose last line is commented out run as the code before the comment says.
+TEST_F(ScriptListRun, QueriesWhoseLastLineIsACommentRunThroughTheExportsCursor) {
+  IMP_REQUIRE_PG(pg);
+  Start(pg);
+  list_->FileList.Clear();
+  list_->FileList.Add(
+      "<CONFIG><OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>p.txt</FILENAME>"
+      "<SEPARATE_BY_SQL>select cast('g' as varchar(1)) as g from rdb$database -- one row"
+      "</SEPARATE_BY_SQL><R>[sV:-5]</R></CONFIG><REPORTDATASETS><DATASET><NAME>R</NAME><SQL>\n"
+      "  select cast(:G || v as varchar(5)) as v from (values ('a'), ('b')) t(v)\n"
+      "  -- where v = 'b'\n"
+      "</SQL></DATASET></REPORTDATASETS>");
+  list_->Execute(false);
+  EXPECT_EQ(Output(), "ga   \r\ngb   \r\n");
+}
+
 // A script file writing the file f.txt with one record.
 const char* const kFileScript =
     "<CONFIG><OUTPUTYPE>fixed</OUTPUTYPE><FILENAME>f.txt</FILENAME><R>[sV:-5]</R></CONFIG>"
