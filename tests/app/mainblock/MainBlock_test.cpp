@@ -8,7 +8,9 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTimer>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -73,8 +75,11 @@ void WriteUnderFileSizeLimit(const std::filesystem::path& dir) {
   const rlimit limit{64 * 1024, 64 * 1024};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   std::string message = "no error";
+  std::string too_large;
   const TAtStart at_start([&] {
     QTimer::singleShot(0, QCoreApplication::instance(), [&] {
+      // The C library's text in the desktop's language, which the message carries.
+      too_large = std::strerror(EFBIG);
       TStringList lines;
       for (int i = 0; i < 20000; ++i) lines.Add(std::string(60, 'x'));
       try {
@@ -88,7 +93,7 @@ void WriteUnderFileSizeLimit(const std::filesystem::path& dir) {
   char name[] = "IMP_QIRA";
   char* argv[] = {name, nullptr};
   EXPECT_EQ(RunMainBlock(1, argv, qira::QiraProfile()), 0);
-  testing::WriteText((dir / "message.txt").string(), message);
+  testing::WriteText((dir / "message.txt").string(), too_large + "\n" + message);
 }
 
 TEST(MainBlock, WritePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
@@ -99,8 +104,12 @@ TEST(MainBlock, WritePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
 
   ExpectCleanExit(RunCurrentTestInChild("/proc/self/exe",
                                         {std::string(kLimitedChild) + "=" + dir.Path().string()}));
-  const std::string message = testing::ReadText((dir.Path() / "message.txt").string());
-  EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+  const std::string text = testing::ReadText((dir.Path() / "message.txt").string());
+  const std::size_t line_end = text.find('\n');
+  ASSERT_NE(line_end, std::string::npos) << text;
+  const std::string too_large = text.substr(0, line_end);
+  const std::string message = text.substr(line_end + 1);
+  EXPECT_NE(message.find(too_large), std::string::npos) << message;
   EXPECT_EQ(testing::ReadText((dir.Path() / "out" / "crvnmfam.000").string()), "old\r\n");
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "out"))
