@@ -7,6 +7,7 @@
 #include "params/ParamLayout.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "rtl/data/KeyText.h"
 
 namespace imp {
 namespace {
@@ -118,7 +119,7 @@ void TDACParamEdit::SetValues(const Variant& value) {
   switch (FBOEdit->Kind()) {
     case eekInteger: FBOEdit->SetValue(empty ? Variant(0) : Variant(value.AsInteger())); break;
     case eekInt64:
-      FBOEdit->SetValue(empty ? Variant(0) : Variant(StrToInt64(VarToStr(value))));
+      FBOEdit->SetValue(empty ? Variant(0) : Variant(StrToInt64(ExactText(value))));
       break;
     case eekFloat: FBOEdit->SetValue(empty ? Variant(0) : Variant(value.AsDouble())); break;
     case eekNone: FBOEdit->setText(Q(VarToStr(value))); break;
@@ -133,7 +134,8 @@ void TDACParamEdit::SetDefaultValue(const Variant& value) {
     case eekInteger: FBOEdit->SetValue(blank ? Variant(0) : Variant(v.AsInteger())); break;
     case eekInt64: {
       std::int64_t number = 0;
-      if (!blank && !TryStrToInt64(VarToStr(v), number)) number = 0;
+      // A float's every digit: a float8 code of 16 or 17 digits is a whole number.
+      if (!blank && !TryStrToInt64(ExactText(v), number)) number = 0;
       FBOEdit->SetValue(Variant(number));
       break;
     }

@@ -234,6 +234,9 @@ TEST(BOEdit, AFloatKeepsItsValueThroughValueAndTheFocus) {
       {4.35 * 100, "434.99999999999994"},
       {0.0001, "0.0001"},
       {-2500000, "-2500000"},
+      {1234567890123456, "1234567890123456"},
+      {72057594037927936.0, "72057594037927936"},
+      {1E17, "1E17"},
   };
   TFormatSettingsGuard settings;
   TFocusWindow w;

@@ -45,6 +45,12 @@ TEST(ParamKindsPg, DefaultsWrittenAsSQLTakeTheFirstFieldOfTheQuery) {
       {"float", eekFloat, "<SQL>select cast(2.5 as double precision)<\\SQL>", "2.5"},
       {"text", eekNone, "<SQL>select 'a' || 'b'<\\SQL>", "ab"},
       {"no row", eekInteger, "<SQL>select 1 where false<\\SQL>", "0"},
+      {"large integer", eekInt64, "<SQL>select cast(12345678901234567 as bigint)<\\SQL>",
+       "12345678901234567"},
+      {"large integer of a float code", eekInt64,
+       "<SQL>select cast(1234567890123456 as double precision)<\\SQL>", "1234567890123456"},
+      {"large integer of a float code past 2^53", eekInt64,
+       "<SQL>select cast(72057594037927936 as double precision)<\\SQL>", "72057594037927936"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -85,6 +85,8 @@ TEST(DACParamsDatabase, FloatAndRealKeysAreTheirPointTextsUnderACommaSeparator) 
       "<param><name>MONEY</name><type>single</type><values>select k, t from (values "
       "(cast(1234567890123456 as money), 'A')) v(k, t)</values><defaultvalue>select "
       "cast(1234567890123456 as money)</defaultvalue></param>"
+      "<param><name>BIG</name><type>largeint</type><defaultvalue>select cast(1234567890123456 "
+      "as double precision)</defaultvalue></param>"
       "<param><name>KNOWN</name><type>single</type><values>A=0.3;B=0.30000000000000004</values>"
       "</param><param><name>STORED</name><type>single</type><values>A=0.3;"
       "B=0.30000000000000004</values></param></PARAMS>");
@@ -102,6 +104,7 @@ TEST(DACParamsDatabase, FloatAndRealKeysAreTheirPointTextsUnderACommaSeparator) 
   const TDialogParam money = DialogParam(parser, "MONEY");
   EXPECT_EQ(money.items, (std::vector<std::string>{"1234567890123456|A"}));
   EXPECT_EQ(money.given, "1234567890123456");
+  EXPECT_EQ(DialogParam(parser, "BIG").given, "1234567890123456");
   EXPECT_EQ(DialogParam(parser, "KNOWN").given, "0.30000000000000004");
   EXPECT_EQ(DialogParam(parser, "STORED").given, "0.30000000000000004");
 }
