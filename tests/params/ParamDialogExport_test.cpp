@@ -205,7 +205,7 @@ TEST_F(ParamDialogExport, FloatAndFractionalTimeKeysReachTheScriptWhole) {
   IMP_REQUIRE_PG(pg);
   struct Case {
     const char* name;
-    const char* kind;  // single, combotree or float
+    const char* kind;  // single, combotree, tree or float
     const char* type;
     const char* a;  // the key of item A, the same text to 15 digits or seconds as b's
     const char* b;  // the key chosen (item B)
@@ -226,6 +226,12 @@ TEST_F(ParamDialogExport, FloatAndFractionalTimeKeysReachTheScriptWhole) {
       {"PR1", "single", "real", "0.1", "0.3", 'B'},
       {"PR2", "single", "real", "0.1", "0.3", 0},
       {"PR3", "combotree", "real", "0.1", "0.3", 0},
+      // Codes of 16 and 17 digits, whose keys keep their own digits.
+      {"PC1", "single", "double precision", "1234567890123455", "1234567890123456", 'B'},
+      {"PC2", "single", "double precision", "1", "1234567890123456", 0},
+      {"PC3", "combotree", "double precision", "1", "72057594037927936", 0},
+      {"PC4", "tree", "double precision", "1", "1234567890123456", 0},
+      {"PC5", "float", "double precision", "1", "1234567890123456", 0},
   };
   std::string params = "<PARAMS>\n";
   std::string select = "select ''";
@@ -233,7 +239,7 @@ TEST_F(ParamDialogExport, FloatAndFractionalTimeKeysReachTheScriptWhole) {
   for (const Case& c : cases) {
     const std::string a = std::string("cast('") + c.a + "' as " + c.type + ")";
     const std::string b = std::string("cast('") + c.b + "' as " + c.type + ")";
-    const bool tree = std::string(c.kind) == "combotree";
+    const bool tree = std::string(c.kind) == "combotree" || std::string(c.kind) == "tree";
     params += std::string("<param><name>") + c.name + "</name><label>" + c.name + "</label><type>" +
               c.kind + "</type><position>10," + std::to_string(top) + ",240,50</position>";
     if (std::string(c.kind) != "float") {
@@ -272,10 +278,11 @@ TEST_F(ParamDialogExport, FloatAndFractionalTimeKeysReachTheScriptWhole) {
   EXPECT_EQ(TrimRight(testing::ReadText(Output().string())), expected);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_NE(
-        prompt_.answer.find(std::string("<name>") + c.name + "</name> <value><" +
-                            (std::string(c.kind) == "float" ? "double>" : "string>") + c.b + "</"),
-        std::string::npos);
+    // A tree's answer ends in a blank.
+    EXPECT_NE(prompt_.answer.find(std::string("<name>") + c.name + "</name> <value><" +
+                                  (std::string(c.kind) == "float" ? "double>" : "string>") + c.b +
+                                  (std::string(c.kind) == "tree" ? " </" : "</")),
+              std::string::npos);
   }
 }
 
