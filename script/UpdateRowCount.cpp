@@ -58,7 +58,8 @@ TUpdateRowCount::TUpdateRowCount(TDACSQL& statement, std::string subject)
   const std::vector<std::u32string> statements =
       sqltext::SplitSQLStatements(sqltext::ToCodePoints(statement.ProcessedSQL()), dialect);
   if (statements.size() <= 1) {
-    // No statement: a /* */ comment left open, which the server refuses when it is run.
+    // No statement (blanks and comments alone, or a /* */ comment left open): the server
+    // answers it, or refuses it, when it runs; the writers run none for the former.
     if (byStatement_ && !statements.empty())
       RefuseUncountedVerb(subject_, statements.front(), dialect);
     return;
