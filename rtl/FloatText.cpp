@@ -28,9 +28,9 @@ std::string Shortest(T value) {
   // digits padded with zeros would not read back as the code (2^56 is 72057594037927936).
   if (!digits.IsZero() && digits.Exponent >= -3 && digits.Exponent <= kPlainIntegerDigits) {
     std::array<char, 64> buffer{};
-    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                   std::chars_format::fixed)
-                         .ptr;
+    const auto end =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed)
+            .ptr;
     return std::string(buffer.data(), end);
   }
   // Outside that range FloatToStr's layout with every digit: "1E17", "1E-5".

@@ -38,9 +38,8 @@ void RefuseUncountedVerb(const std::string& subject, std::u32string_view stateme
 
 // psqlODBC splits the text as PostgreSQL reads it, whatever kind the settings name.
 sqltext::TSQLDialect DriverDialect(TDACSQL& statement, bool psqlODBC) {
-  return sqltext::SQLDialectOf(psqlODBC || statement.Database() == nullptr
-                                   ? DBPostgreSQL
-                                   : statement.Database()->DBType());
+  return sqltext::SQLDialectOf(
+      psqlODBC || statement.Database() == nullptr ? DBPostgreSQL : statement.Database()->DBType());
 }
 
 }  // namespace

@@ -149,12 +149,14 @@ TEST(ODBCQuery, ATextEndingInALineCommentRunsThroughADeclareFetchCursor) {
     const char* sql;
     std::vector<std::string> rows;
   } cases[] = {
-      {"a last line commented out", "select v as r from stag\n  -- where k = 'vb'\n  order by r",
+      {"a last line commented out",
+       "select v as r from stag\n  -- where k = 'vb'\n  order by r",
        {"a", "b"}},
-      {"the last line a comment", "select v as r from stag order by r\n  -- where k = 'vb'",
+      {"the last line a comment",
+       "select v as r from stag order by r\n  -- where k = 'vb'",
        {"a", "b"}},
       {"a comment after the code", "select v as r from stag order by r -- all", {"a", "b"}},
-      {"a comment opening a line break", "select v as r from stag order by r --", {"a", "b"}},
+      {"dashes alone at the end", "select v as r from stag order by r --", {"a", "b"}},
       {"a marker before the comment", "select v as r from stag where k = :K -- one", {"b"}},
       {"dashes in a literal at the end", "select cast('--' as varchar(5)) as r", {"--"}},
       {"dashes in a dollar quote at the end", "select cast($$ --$$ as varchar(5)) as r", {" --"}},

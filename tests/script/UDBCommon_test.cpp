@@ -167,8 +167,8 @@ TEST(UDBCommon, SetsOrReplacesTheOrderByClause) {
        "select [order] from t\r\n order by b desc\r\n"},
       {"appended after a last-line comment", "select a from t -- all", DBPostgreSQL,
        "select a from t -- all\r\n order by b desc\r\n"},
-      {"replaced with the comment on its line", "select a from t\norder by a -- by a",
-       DBPostgreSQL, "select a from t\r\norder by b desc \r\n"},
+      {"replaced with the comment on its line", "select a from t\norder by a -- by a", DBPostgreSQL,
+       "select a from t\r\norder by b desc \r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
