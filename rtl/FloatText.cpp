@@ -14,8 +14,8 @@ namespace {
 
 // FloatToStr's precision.
 constexpr int kFloatToStrDigits = 15;
-// Below this many integer digits a float's text is plain, as psqlODBC writes a bound double
-// (below 1e17): a stored code holds every digit, never an exponent.
+// Up to this many integer digits (below 1e17) a float's text is plain, as psqlODBC writes a
+// bound double: a stored code holds every digit, never an exponent.
 constexpr int kPlainIntegerDigits = 17;
 
 template <typename T>

@@ -244,7 +244,7 @@ TEST_F(ScriptListRun, SkipsAScriptSwitchedOffUnlessAuto) {
 // A script run after one that set ',' as decimal separator computes with the floats of its
 // group row: the texts of the run parameters it stores them in are the numbers' texts under
 // that separator, which StrToFloat reads back, and a text column finds a round code and one
-// of 16 digits.
+// of 16 digits, given as a group column and stored in a run parameter.
 TEST_F(ScriptListRun, FloatsStoredInRunParametersReadBackUnderAnEarlierScriptsComma) {
   IMP_REQUIRE_PG(pg);
   Start(pg);
@@ -258,19 +258,21 @@ TEST_F(ScriptListRun, FloatsStoredInRunParametersReadBackUnderAnEarlierScriptsCo
       "<SEPARATE_BY_SQL>select cast(4.35 as float8) as peso, cast(9.99 as float8) as unit, "
       "cast(12.5 as float8) as preco, cast(12000000 as float8) as cod, "
       "cast(1234567890123456 as float8) as cod16 from rdb$database"
-      "</SEPARATE_BY_SQL><R>[sV:-60]</R></CONFIG><REPORTDATASETS><DATASET><NAME>R</NAME><SQL>"
+      "</SEPARATE_BY_SQL><R>[sV:-70]</R></CONFIG><REPORTDATASETS><DATASET><NAME>R</NAME><SQL>"
       "select cast(<SCRIPT>program P; begin "
       "SetParamValue('GRAMAS', GetParam('PESO').Value * 100); "
       "SetParamValue('TOTAL', GetParam('UNIT').Value * 1.23); "
       "SetParamValue('X', GetParam('PRECO').Value); SetParamValue('C', GetParam('COD').Value); "
+      "SetParamValue('C16S', GetParam('COD16').Value); "
       "write('''' + GetParamValue('GRAMAS') + ' ' + GetParamValue('TOTAL') + ' ' + "
       "FloatToStr(StrToFloat(GetParamValue('X')) * 2) + ' ' + GetParamValue('C') + '''') "
       "end.</SCRIPT> as varchar(40)) || (select ' ' || c from (values ('12000000')) t(c) where "
       "c = :COD) || (select ' ' || c from (values ('1234567890123456')) t(c) where c = :COD16) "
+      "|| (select ' ' || c from (values ('1234567890123456')) t(c) where c = :C16S) "
       "as v from rdb$database</SQL></DATASET></REPORTDATASETS>");
   list_->Execute(false);
-  EXPECT_EQ(Output(),
-            "435 12,2877 25 12000000 12000000 1234567890123456" + std::string(11, ' ') + "\r\n");
+  EXPECT_EQ(Output(), "435 12,2877 25 12000000 12000000 1234567890123456 1234567890123456" +
+                          std::string(4, ' ') + "\r\n");
 }
 
 // The export reads PostgreSQL through a declare-fetch cursor: a group query and a dataset
